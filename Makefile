@@ -29,7 +29,8 @@ test-tsan: bootstrap
 	cmake --build $(BUILD)/tsan -j $(JOBS)
 	ctest --test-dir $(BUILD)/tsan --output-on-failure -j $(JOBS) -L tsan
 
-test: test-release test-asan test-tsan
+# Release last, so the closing summary covers every test.
+test: test-tsan test-asan test-release
 
 demo: release
 	$(BUILD)/release/bin/lumipane-demo
