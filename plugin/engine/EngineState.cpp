@@ -1,0 +1,115 @@
+#include "EngineState.h"
+
+#include "Commands.h"
+#include "LcdColors.h"
+#include "SysexCodec.h"
+
+namespace lumipane {
+
+namespace {
+
+constexpr int kDotPagesOffset = 9;
+constexpr int kUiScreenOffset = kDotPagesOffset + kPageCount * kPageRows * 2;
+
+int32_t holdWithin(int32_t value, int32_t count) {
+    if (value < 0)
+        return 0;
+    return value < count ? value : count - 1;
+}
+
+bool isScreenCode(int32_t screen) {
+    return screen == kScreenMain || screen == kScreenMenu || screen == kScreenEditor ||
+           screen == kScreenCredit;
+}
+
+} // namespace
+
+StateResult saveState(const DisplayEngine& engine, StateStream& stream) {
+    uint8_t record[kStateSize];
+    record[0] = kStateVersion;
+    record[1] = uint8_t(engine.sysexFormat & 0x7F);
+    record[2] = uint8_t(engine.deviceId);
+    record[3] = uint8_t(engine.lcdColor);
+    record[4] = uint8_t(engine.lcdContrast);
+    record[5] = uint8_t(engine.displayTimeIndex);
+    record[6] = uint8_t(engine.levelMeterOn);
+    record[7] = uint8_t(engine.levelMeterType);
+    record[8] = uint8_t(engine.peakMode);
+    uint8_t* rowBytes = record + kDotPagesOffset;
+    for (const auto& page : engine.dotPages) {
+        for (const uint32_t row : page) {
+            *rowBytes++ = uint8_t(row);
+            *rowBytes++ = uint8_t(row >> 8);
+        }
+    }
+    record[kUiScreenOffset] = uint8_t(engine.uiScreen);
+    record[kUiScreenOffset + 1] = uint8_t(engine.uiSubScreen);
+    record[kUiScreenOffset + 2] = uint8_t(engine.editPage);
+
+    int32_t written = 0;
+    while (written < kStateSize) {
+        const int32_t n = stream.write(record + written, kStateSize - written);
+        if (n <= 0)
+            return StateResult::False;
+        written += n;
+    }
+    return StateResult::Ok;
+}
+
+StateResult loadState(DisplayEngine& engine, StateStream& stream) {
+    uint8_t record[kStateSize];
+    int32_t received = 0;
+    while (received < kStateSize) {
+        const int32_t n = stream.read(record + received, kStateSize - received);
+        if (n <= 0)
+            return StateResult::False;
+        received += n;
+    }
+    if (record[0] < kStateVersion)
+        return StateResult::False;
+
+    engine.sysexFormat = record[1] & 1;
+    engine.deviceId = int8_t(record[2]);
+    engine.lcdColor = record[3];
+    engine.lcdContrast = record[4];
+    engine.displayTimeIndex = record[5];
+    engine.levelMeterOn = record[6];
+    engine.levelMeterType = record[7];
+    engine.peakMode = record[8];
+    const uint8_t* rowBytes = record + kDotPagesOffset;
+    for (auto& page : engine.dotPages) {
+        for (uint32_t& row : page) {
+            row = uint32_t(rowBytes[0]) | uint32_t(rowBytes[1]) << 8;
+            rowBytes += 2;
+        }
+    }
+    engine.uiScreen = record[kUiScreenOffset];
+    engine.uiSubScreen = record[kUiScreenOffset + 1];
+    engine.editPage = record[kUiScreenOffset + 2];
+
+    limitSettings(engine);
+    setDeviceId(engine, engine.deviceId);
+    setDisplayTimeIndex(engine, engine.displayTimeIndex);
+    setPeakMode(engine, engine.peakMode);
+    if (engine.editorOpen)
+        encodePageMessage(engine);
+    return StateResult::Ok;
+}
+
+void limitSettings(DisplayEngine& engine) {
+    engine.sysexFormat &= 1;
+    // Only page 0 is edited in Y-Format.
+    engine.editPage = engine.sysexFormat == 0 ? holdWithin(engine.editPage, kPageCount) : 0;
+    engine.lcdColor = holdWithin(engine.lcdColor, kLcdColorCount);
+    engine.lcdContrast = holdWithin(engine.lcdContrast, kContrastCount);
+    engine.displayTimeIndex = holdWithin(engine.displayTimeIndex, kDisplayTimeCount);
+    engine.levelMeterOn = holdWithin(engine.levelMeterOn, kLevelMeterOnCount);
+    engine.levelMeterType = holdWithin(engine.levelMeterType, kLevelMeterTypeCount);
+    engine.peakMode = holdWithin(engine.peakMode, kPeakModeCount);
+    if (!isScreenCode(engine.uiScreen))
+        engine.uiScreen = kScreenMain;
+    // Each screen has two views.
+    engine.uiSubScreen = holdWithin(engine.uiSubScreen, 2);
+}
+
+} // namespace lumipane

@@ -1,0 +1,307 @@
+#include "MessageFiles.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "SysexCodec.h"
+
+namespace lumipane {
+
+namespace {
+
+constexpr uint8_t kSysexStart = 0xF0;
+constexpr uint8_t kSysexEnd = 0xF7;
+constexpr int32_t kMaxTextLength = kMessageTextSize - 1;
+
+// Shortest accepted message up to its F7: 11 bytes in R-Format, 9 in Y-Format.
+int32_t messageMinimumSize(int32_t sysexFormat) {
+    return sysexFormat == 0 ? 11 : 9;
+}
+
+int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Finds "[0-9A-F]{2}" matches one character at a time: a digit pending after
+// a non-digit starts a pair, and a completed pair starts afresh, which gives
+// exactly the leftmost non-overlapping matches of a regex search.
+struct HexPairScanner {
+    int pendingDigit = -1;
+
+    bool feed(char c, uint8_t& byte) {
+        const int digit = hexDigitValue(c);
+        if (digit < 0) {
+            pendingDigit = -1;
+            return false;
+        }
+        if (pendingDigit < 0) {
+            pendingDigit = digit;
+            return false;
+        }
+        byte = uint8_t(pendingDigit * 16 + digit);
+        pendingDigit = -1;
+        return true;
+    }
+};
+
+// Paths arrive as UTF-8 bytes; going through char8_t makes the Windows build
+// convert them to the wide file names its file system expects.
+std::filesystem::path pathFromUtf8(const char* path) {
+    const auto* start = reinterpret_cast<const char8_t*>(path);
+    return std::filesystem::path(std::u8string_view(start, std::strlen(path)));
+}
+
+bool pairCountAccepted(MessageKind kind, int32_t sysexFormat, int32_t pairs) {
+    if (kind == MessageKind::Page)
+        return true;
+    return pairs >= messageMinimumSize(sysexFormat) &&
+           pairs <= messageMaximumSize(kind, sysexFormat);
+}
+
+bool readBinaryFile(const std::filesystem::path& path, MessageKind kind, int32_t sysexFormat,
+                    ReceivedMessage& message) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < messageMinimumSize(sysexFormat) || size > messageMaximumSize(kind, sysexFormat))
+        return false;
+    in.seekg(0, std::ios::beg);
+    in.read(reinterpret_cast<char*>(message.bytes), size);
+    if (in.gcount() != size)
+        return false;
+    message.length = int32_t(size);
+    return true;
+}
+
+// Only the first line counts, and only up to the maximum number of pairs, so
+// the read stops there instead of loading a file of any size.
+bool readHexTextFile(const std::filesystem::path& path, MessageKind kind, int32_t sysexFormat,
+                     ReceivedMessage& message) {
+    std::ifstream in(path);
+    if (!in)
+        return false;
+    const int32_t maximum = messageMaximumSize(kind, sysexFormat);
+    HexPairScanner scanner;
+    int32_t pairs = 0;
+    bool lineRead = false;
+    std::streambuf* buffer = in.rdbuf();
+    while (pairs < maximum) {
+        const auto next = buffer->sbumpc();
+        if (next == std::char_traits<char>::eof())
+            break;
+        lineRead = true;
+        const char c = std::char_traits<char>::to_char_type(next);
+        if (c == '\n')
+            break;
+        if (scanner.feed(c, message.bytes[pairs]))
+            ++pairs;
+    }
+    if (!lineRead || !pairCountAccepted(kind, sysexFormat, pairs))
+        return false;
+    message.length = pairs;
+    return true;
+}
+
+// Number of bytes up to and including the first F7, or 0 when there is none.
+int32_t countToFirstEnd(const ReceivedMessage& message) {
+    const uint8_t* end = message.bytes + message.length;
+    const uint8_t* found = std::find(message.bytes, end, kSysexEnd);
+    return found == end ? 0 : int32_t(found - message.bytes) + 1;
+}
+
+bool writeFile(const char* path, MessageFileType type, DisplayEngine& engine, MessageKind kind) {
+    if (type == MessageFileType::None)
+        return false;
+    const auto mode = type == MessageFileType::Binary ? std::ios::binary | std::ios::trunc
+                                                      : std::ios::out | std::ios::trunc;
+    std::ofstream out(pathFromUtf8(path), mode | std::ios::out);
+    if (!out)
+        return false;
+    const std::string content = exportContent(engine, kind, type);
+    out.write(content.data(), std::streamsize(content.size()));
+    // close() flushes; a full disk or a failing device shows up here.
+    out.close();
+    return !out.fail();
+}
+
+} // namespace
+
+MessageFileType messageFileType(const char* path) {
+    const std::size_t length = std::strlen(path);
+    if (length < 4)
+        return MessageFileType::None;
+    // The regex dot matches any character except a line terminator.
+    const char before = path[length - 4];
+    if (before == '\n' || before == '\r')
+        return MessageFileType::None;
+    const char* suffix = path + length - 3;
+    if (std::memcmp(suffix, "syx", 3) == 0)
+        return MessageFileType::Binary;
+    if (std::memcmp(suffix, "txt", 3) == 0)
+        return MessageFileType::HexText;
+    return MessageFileType::None;
+}
+
+int32_t messageMaximumSize(MessageKind kind, int32_t sysexFormat) {
+    if (kind == MessageKind::Text)
+        return sysexFormat == 0 ? 42 : 40;
+    return sysexFormat == 0 ? kPageMessageSize : 56;
+}
+
+int32_t parseHexPairs(std::string_view text, int32_t maximum, uint8_t* bytes) {
+    HexPairScanner scanner;
+    int32_t pairs = 0;
+    for (std::size_t i = 0; i < text.size() && pairs < maximum; ++i) {
+        if (scanner.feed(text[i], bytes[pairs]))
+            ++pairs;
+    }
+    return pairs;
+}
+
+bool readMessageFile(const char* path, MessageKind kind, int32_t sysexFormat,
+                     ReceivedMessage& message) {
+    message = ReceivedMessage{};
+    const MessageFileType type = messageFileType(path);
+    if (type == MessageFileType::None)
+        return false;
+    const std::filesystem::path file = pathFromUtf8(path);
+    // Opening a named pipe would block the UI thread until a writer appears,
+    // and a device has no size to check: only regular files are read.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error))
+        return false;
+    const bool read = type == MessageFileType::Binary
+                          ? readBinaryFile(file, kind, sysexFormat, message)
+                          : readHexTextFile(file, kind, sysexFormat, message);
+    if (!read)
+        message = ReceivedMessage{};
+    return read;
+}
+
+bool readHexMessage(std::string_view text, MessageKind kind, int32_t sysexFormat,
+                    ReceivedMessage& message) {
+    message = ReceivedMessage{};
+    // The clipboard text ends at its first NUL, as a C string does.
+    text = text.substr(0, std::min(text.find('\0'), text.size()));
+    const int32_t pairs = parseHexPairs(text, messageMaximumSize(kind, sysexFormat), message.bytes);
+    if (!pairCountAccepted(kind, sysexFormat, pairs)) {
+        message = ReceivedMessage{};
+        return false;
+    }
+    message.length = pairs;
+    return true;
+}
+
+bool applyTextMessage(DisplayEngine& engine, const ReceivedMessage& message) {
+    const int32_t count = countToFirstEnd(message);
+    if (count == 0)
+        return false;
+    const uint8_t* b = message.bytes;
+    int32_t textStart;
+    int32_t headerLength;
+    if (engine.sysexFormat == 0) {
+        if (b[0] != kSysexStart || b[1] != 0x41 || b[3] != 0x45 || b[4] != 0x12 || b[5] != 0x10 ||
+            b[6] != 0x00 || b[7] != 0x00)
+            return false;
+        textStart = 8;
+        headerLength = 10; // header, checksum and F7
+    } else {
+        if (b[0] != kSysexStart || b[1] != 0x43 || b[3] != 0x4C || b[4] != 0x06 || b[5] != 0x00 ||
+            b[6] != 0x00)
+            return false;
+        textStart = 7;
+        headerLength = 8; // header and F7
+    }
+    storeMessageText(engine, b + textStart, std::min(count - headerLength, kMaxTextLength));
+    encodeTextMessage(engine);
+    return true;
+}
+
+bool applyPageMessage(DisplayEngine& engine, const ReceivedMessage& message) {
+    const int32_t count = countToFirstEnd(message);
+    if (count == 0)
+        return false;
+    const uint8_t* b = message.bytes;
+    if (engine.sysexFormat == 0) {
+        if (b[0] != kSysexStart || b[1] != 0x41 || b[3] != 0x45 || b[4] != 0x12 || b[5] != 0x10 ||
+            count < 11 || b[6] < 0x01 || b[6] > 0x05 || (b[7] & 0xBF) != 0)
+            return false;
+        // The page address must be valid but is not used: the data go to the
+        // page being edited.
+        if (engine.editPage < 0 || engine.editPage >= kPageCount)
+            return false;
+        writeRolandDotPage(engine, engine.editPage, b + 8, std::min(count - 10, 64));
+        encodePageMessage(engine);
+        engine.pagesChanged |= 1u << engine.editPage;
+    } else {
+        if (b[0] != kSysexStart || b[1] != 0x43 || b[3] != 0x4C || b[4] != 0x07 || b[5] != 0x00 ||
+            count < 9 || b[6] > 0x2F)
+            return false;
+        writeYamahaBitmap(engine, b + 7, b[6], std::min(count - 8, 48));
+        encodePageMessage(engine);
+        engine.pagesChanged = 1;
+    }
+    return true;
+}
+
+bool importPageFile(DisplayEngine& engine, const char* path) {
+    ReceivedMessage message;
+    return readMessageFile(path, MessageKind::Page, engine.sysexFormat, message) &&
+           applyPageMessage(engine, message);
+}
+
+bool importTextFile(DisplayEngine& engine, const char* path) {
+    ReceivedMessage message;
+    return readMessageFile(path, MessageKind::Text, engine.sysexFormat, message) &&
+           applyTextMessage(engine, message);
+}
+
+bool exportPageFile(DisplayEngine& engine, const char* path) {
+    return writeFile(path, messageFileType(path), engine, MessageKind::Page);
+}
+
+bool exportTextFile(DisplayEngine& engine, const char* path) {
+    return writeFile(path, messageFileType(path), engine, MessageKind::Text);
+}
+
+std::string exportContent(DisplayEngine& engine, MessageKind kind, MessageFileType type) {
+    if (kind == MessageKind::Page) {
+        encodePageMessage(engine);
+        if (type == MessageFileType::Binary) {
+            const int32_t size = engine.sysexFormat == 0 ? kPageMessageSize : 56;
+            return std::string(reinterpret_cast<const char*>(engine.pageMessage), size);
+        }
+        return std::string(engine.pageMessageHex,
+                           strnlen(engine.pageMessageHex, sizeof engine.pageMessageHex));
+    }
+    encodeTextMessage(engine);
+    if (type == MessageFileType::Binary) {
+        const int32_t limit = messageMaximumSize(MessageKind::Text, engine.sysexFormat);
+        const uint8_t* end = std::find(engine.textMessage, engine.textMessage + limit, kSysexEnd);
+        const int32_t size =
+            end == engine.textMessage + limit ? limit : int32_t(end - engine.textMessage) + 1;
+        return std::string(reinterpret_cast<const char*>(engine.textMessage), size);
+    }
+    return std::string(engine.textMessageHex,
+                       strnlen(engine.textMessageHex, sizeof engine.textMessageHex));
+}
+
+void storeMessageText(DisplayEngine& engine, const uint8_t* bytes, int32_t count) {
+    std::memset(engine.messageText, 0, sizeof engine.messageText);
+    const int32_t taken = std::min(count, kMaxTextLength);
+    for (int32_t i = 0; i < taken; ++i) {
+        const uint8_t byte = bytes[i];
+        engine.messageText[i] = byte < 0x20 || byte >= 0x80 ? ' ' : char(byte);
+    }
+}
+
+} // namespace lumipane

@@ -1,0 +1,76 @@
+#pragma once
+// Display message files: binary (.syx, the raw bytes of one message) and hex
+// text (.txt, the message as hexadecimal pairs on the first line). Which
+// format a file is read or written in is always the engine's current
+// sysexFormat, never the file's content.
+//
+// Every import is two steps, reading (file or clipboard I/O into a
+// ReceivedMessage, no engine access) and applying (engine only, no I/O), so a
+// caller that guards the record with a lock holds it only while applying. A
+// refused file or text leaves the engine exactly as it was.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "DisplayEngine.h"
+
+namespace lumipane {
+
+enum class MessageKind { Text, Page };
+
+enum class MessageFileType { None, Binary, HexText };
+
+// ".syx$" is tested before ".txt$", both case-sensitive, with at least one
+// character (not a line break) before the suffix; anything else is None.
+MessageFileType messageFileType(const char* path);
+
+// The most pairs a hex text gives for a message of this kind and format, and
+// the largest binary file accepted: text 42 / 40, page 74 / 56.
+int32_t messageMaximumSize(MessageKind kind, int32_t sysexFormat);
+
+// Writes the values of the successive non-overlapping matches of
+// "[0-9A-F]{2}" in `text`, at most `maximum` of them, to `bytes`; returns
+// how many were written.
+int32_t parseHexPairs(std::string_view text, int32_t maximum, uint8_t* bytes);
+
+// The bytes of one message as read, before any header test.
+struct ReceivedMessage {
+    uint8_t bytes[kPageMessageSize] = {}; // zero after `length`
+    int32_t length = 0;
+};
+
+// File I/O step of an import. `path` is UTF-8. False when the file is of
+// neither type, can't be opened, or its size or pair count is outside the
+// limits for the kind and format.
+bool readMessageFile(const char* path, MessageKind kind, int32_t sysexFormat,
+                     ReceivedMessage& message);
+
+// Reads a clipboard text by the hex-text rule over its whole length, with the
+// same maxima and pair-count tests as a file's first line.
+bool readHexMessage(std::string_view text, MessageKind kind, int32_t sysexFormat,
+                    ReceivedMessage& message);
+
+// Applying step: tests the header of the current format and takes the message
+// into messageText (text) or the edit page (page), then rebuilds the message.
+bool applyTextMessage(DisplayEngine& engine, const ReceivedMessage& message);
+bool applyPageMessage(DisplayEngine& engine, const ReceivedMessage& message);
+
+// Read and apply in one call. These do file I/O: see the note at the top.
+bool importPageFile(DisplayEngine& engine, const char* path);
+bool importTextFile(DisplayEngine& engine, const char* path);
+
+// Rebuild the message and write it in the path's file type, creating or
+// truncating the file. True only when every byte reached the file. Opening
+// comes first: a file that can't be opened leaves the messages unbuilt.
+bool exportPageFile(DisplayEngine& engine, const char* path);
+bool exportTextFile(DisplayEngine& engine, const char* path);
+
+// Rebuilds the message and returns what an export writes for `type`.
+std::string exportContent(DisplayEngine& engine, MessageKind kind, MessageFileType type);
+
+// messageText = the first n bytes (at most 32), each byte below 20H or from
+// 80H up replaced by a space; the rest NUL. n <= 0 gives an empty text.
+void storeMessageText(DisplayEngine& engine, const uint8_t* bytes, int32_t count);
+
+} // namespace lumipane
