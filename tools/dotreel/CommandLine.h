@@ -1,0 +1,26 @@
+#pragma once
+
+// dotreel's command line: every argument, the program's own path included, is looked
+// at in order; each one that names a text file becomes "sysexDotMovie<index>.midi" in
+// the current directory.
+
+#include <cstddef>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace dotreel {
+
+// True when the argument ends in any character followed by "txt" (case-sensitive).
+bool isTextFileArgument(std::string_view argument);
+
+// "sysexDotMovie" + the argument's index + ".midi".
+std::string outputNameFor(std::size_t argumentIndex);
+
+// Converts every text file argument; returns the exit status: 1 when any of them
+// failed (each failure is one line on `errors`), 0 otherwise. "--help" prints the
+// usage on `out` and converts nothing itself.
+int runCommandLine(std::span<const std::string> arguments, std::ostream& out, std::ostream& errors);
+
+} // namespace dotreel
