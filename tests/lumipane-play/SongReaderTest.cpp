@@ -1,0 +1,393 @@
+// Reading song files into time-ordered events at exact sample positions.
+
+#include "SmfReader.h"
+#include "SongFile.h"
+#include "SongTiming.h"
+#include "SysexFileReader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace lumipane::play {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A Standard MIDI File image; each track gets its end-of-track event appended.
+Bytes makeSmf(int format, int division, const std::vector<Bytes>& tracks) {
+    Bytes file = {'M',
+                  'T',
+                  'h',
+                  'd',
+                  0,
+                  0,
+                  0,
+                  6,
+                  0,
+                  uint8_t(format),
+                  0,
+                  uint8_t(tracks.size()),
+                  uint8_t(division >> 8),
+                  uint8_t(division)};
+    for (Bytes track : tracks) {
+        track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
+        const size_t length = track.size();
+        file.insert(file.end(), {'M', 'T', 'r', 'k', uint8_t(length >> 24), uint8_t(length >> 16),
+                                 uint8_t(length >> 8), uint8_t(length)});
+        file.insert(file.end(), track.begin(), track.end());
+    }
+    return file;
+}
+
+Bytes sysexOf(const Song& song, const SongEvent& event) {
+    return Bytes(song.sysexBytes.begin() + event.sysexOffset,
+                 song.sysexBytes.begin() + event.sysexOffset + event.sysexSize);
+}
+
+TEST(SongTiming, TicksBecomeExactSamplesAcrossTempoChanges) {
+    SongTiming timing;
+    ASSERT_TRUE(timingFromDivision(480, timing));
+    timing.tempos = {{960, 250000}, {1920, 1000000}}; // 240 then 60 beats per minute
+    prepareTiming(timing);
+    struct Case {
+        int64_t tick;
+        int64_t sample;
+    };
+    const Case cases[] = {
+        {0, 0},
+        {120, 5512},           // 0.125 s: 5512.5 rounds down
+        {960, 44100},          // 1 s at the default tempo
+        {1440, 44100 + 11025}, // half a quarter at 0.25 s per quarter
+        {1920, 66150},         // 1.5 s
+        {2400, 66150 + 44100}, // one quarter at 1 s
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tickToSample(timing, c.tick, kSampleRate), c.sample) << "tick " << c.tick;
+}
+
+TEST(SongTiming, LongSongsDoNotDrift) {
+    SongTiming timing;
+    ASSERT_TRUE(timingFromDivision(480, timing));
+    prepareTiming(timing);
+    // Ten minutes at 120 beats per minute is 1200 quarters.
+    EXPECT_EQ(tickToSample(timing, 1200 * 480, kSampleRate), 600 * kSampleRate);
+}
+
+TEST(SongTiming, TimeCodeDivisions) {
+    struct Case {
+        int division;
+        int64_t tick;
+        int64_t sample;
+    };
+    const Case cases[] = {
+        {0xE728, 1000, 44100}, // 25 frames x 40 ticks: 1000 ticks per second
+        {0xE350, 2400, 44100}, // 29.97 frames x 80 ticks: 2400 ticks = 1.001 s
+        {0xE804, 96, 44100},   // 24 frames x 4 ticks
+    };
+    for (const Case& c : cases) {
+        SongTiming timing;
+        ASSERT_TRUE(timingFromDivision(c.division, timing)) << std::hex << c.division;
+        prepareTiming(timing);
+        const int64_t expected = c.division == 0xE350 ? 44144 : c.sample; // 44100 x 1.001
+        EXPECT_EQ(tickToSample(timing, c.tick, kSampleRate), expected) << std::hex << c.division;
+    }
+    SongTiming timing;
+    EXPECT_FALSE(timingFromDivision(0, timing));
+    EXPECT_FALSE(timingFromDivision(0xE700, timing)); // no ticks per frame
+    EXPECT_FALSE(timingFromDivision(0xEC10, timing)); // 20 frames per second is no SMPTE rate
+}
+
+TEST(SmfReader, FormatOneWithTempoMapAndRunningStatus) {
+    // Track 1 holds the tempo map; track 2 the channel events, partly in running status.
+    const Bytes tempoTrack = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,  // 500000 us
+                              0x60, 0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90}; // 250000 us at 96
+    const Bytes eventTrack = {
+        0x30, 0x92, 0x3C, 0x64, // tick 48: note-on ch 3
+        0x30, 0x40, 0x20,       // tick 96: running status note-on
+        0x00, 0x40, 0x00,       // tick 96: velocity 0 is a note-off
+        0x30, 0xB1, 0x07, 0x50, // tick 144: CC 7 on ch 2
+        0x00, 0x0B, 0x28,       // running status CC 11
+        0x30, 0xC5, 0x13,       // tick 192: program 19 on ch 6
+    };
+    const SongLoad load = readMidiFile(makeSmf(1, 96, {tempoTrack, eventTrack}));
+    ASSERT_TRUE(load.ok()) << load.error;
+    const auto& events = load.song.events;
+    ASSERT_EQ(events.size(), 5u);
+    struct Expected {
+        int64_t sample;
+        SongEventKind kind;
+        int channel, number, value;
+    };
+    const Expected expected[] = {
+        {11025, SongEventKind::NoteOn, 2, 0x3C, 0x64},
+        {22050, SongEventKind::NoteOn, 2, 0x40, 0x20},
+        {22050 + 5512, SongEventKind::Controller, 1, 7, 0x50}, // half a quarter at 0.25 s
+        {22050 + 5512, SongEventKind::Controller, 1, 11, 0x28},
+        {33075, SongEventKind::ProgramChange, 5, 0, 0x13},
+    };
+    for (size_t i = 0; i < events.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(events[i].sample, expected[i].sample);
+        EXPECT_EQ(events[i].kind, expected[i].kind);
+        EXPECT_EQ(events[i].channel, expected[i].channel);
+        EXPECT_EQ(events[i].number, expected[i].number);
+        EXPECT_EQ(events[i].value, expected[i].value);
+    }
+    EXPECT_EQ(load.song.endSample, 33075);
+}
+
+TEST(SmfReader, SysexInPlainAndEscapedForms) {
+    const Bytes track = {
+        // Plain F0 event.
+        0x00,
+        0xF0,
+        0x05,
+        0x7E,
+        0x7F,
+        0x09,
+        0x01,
+        0xF7,
+        // A whole message sent as an F7 escape.
+        0x60,
+        0xF7,
+        0x06,
+        0xF0,
+        0x7E,
+        0x7F,
+        0x09,
+        0x01,
+        0xF7,
+        // A message split in packets: F0 part, then an F7 continuation with the end.
+        0x60,
+        0xF0,
+        0x03,
+        0x41,
+        0x10,
+        0x45,
+        0x60,
+        0xF7,
+        0x02,
+        0x12,
+        0xF7,
+        // Escaped bytes that are no SysEx (song select) are not a message.
+        0x00,
+        0xF7,
+        0x02,
+        0xF3,
+        0x01,
+        // An unfinished message at the end of the track is dropped.
+        0x60,
+        0xF0,
+        0x02,
+        0x41,
+        0x10,
+    };
+    const SongLoad load = readMidiFile(makeSmf(0, 96, {track}));
+    ASSERT_TRUE(load.ok()) << load.error;
+    const Song& song = load.song;
+    ASSERT_EQ(song.events.size(), 3u);
+    EXPECT_EQ(sysexOf(song, song.events[0]), (Bytes{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}));
+    EXPECT_EQ(song.events[0].sample, 0);
+    EXPECT_EQ(sysexOf(song, song.events[1]), (Bytes{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}));
+    EXPECT_EQ(song.events[1].sample, 22050);
+    // The split message is complete, and due, when its last packet arrives.
+    EXPECT_EQ(sysexOf(song, song.events[2]), (Bytes{0xF0, 0x41, 0x10, 0x45, 0x12, 0xF7}));
+    EXPECT_EQ(song.events[2].sample, 66150);
+    for (const SongEvent& event : song.events)
+        EXPECT_EQ(event.kind, SongEventKind::SysEx);
+}
+
+TEST(SmfReader, TracksMergeInTimeOrderKeepingTrackOrderAtEqualTimes) {
+    const Bytes first = {0x60, 0x90, 0x3C, 0x40, 0x00, 0xC0, 0x01};
+    const Bytes second = {0x30, 0x91, 0x3C, 0x40, 0x30, 0xC1, 0x02};
+    const SongLoad load = readMidiFile(makeSmf(1, 96, {first, second}));
+    ASSERT_TRUE(load.ok()) << load.error;
+    const auto& events = load.song.events;
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0].channel, 1); // tick 48
+    EXPECT_EQ(events[1].channel, 0); // tick 96, first track first
+    EXPECT_EQ(events[1].kind, SongEventKind::NoteOn);
+    EXPECT_EQ(events[2].channel, 0);
+    EXPECT_EQ(events[3].channel, 1);
+}
+
+TEST(SmfReader, RefusesWhatItCannotPlay) {
+    Bytes truncated = makeSmf(0, 96, {{0x00, 0x90, 0x3C, 0x40, 0x60, 0xF0, 0x05, 0x7E, 0x7F}});
+    truncated.resize(truncated.size() - 6);
+    struct Case {
+        const char* name;
+        Bytes file;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"text", Bytes{'h', 'e', 'l', 'l', 'o'}, "not a Standard MIDI File"},
+        {"empty", Bytes{}, "not a Standard MIDI File"},
+        {"truncated", truncated, "damaged Standard MIDI File"},
+        {"format 2", makeSmf(2, 96, {{0x00, 0x90, 0x3C, 0x40}}), "format 2 is not supported"},
+        {"no time base", makeSmf(0, 0, {{0x00, 0x90, 0x3C, 0x40}}), "time division"},
+    };
+    for (const Case& c : cases) {
+        const SongLoad load = readMidiFile(c.file);
+        EXPECT_FALSE(load.ok()) << c.name;
+        EXPECT_NE(load.error.find(c.reason), std::string::npos) << c.name << ": " << load.error;
+    }
+}
+
+TEST(SmfReader, SurvivesCorruptedFiles) {
+    // Every single-byte corruption and every truncation of a small file either
+    // loads or is refused; sanitizer builds check that nothing reads astray.
+    const Bytes original =
+        makeSmf(1, 96,
+                {{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20},
+                 {0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7, 0x10, 0x90, 0x3C, 0x40, 0x10,
+                  0x3E, 0x50, 0x00, 0xF7, 0x03, 0x41, 0x10, 0xF7, 0x10, 0xB0, 0x07, 0x64}});
+    size_t refused = 0;
+    for (size_t length = 0; length < original.size(); ++length) {
+        const Bytes cut(original.begin(), original.begin() + length);
+        refused += readMidiFile(cut).ok() ? 0 : 1;
+    }
+    EXPECT_GT(refused, 0u);
+    for (size_t position = 0; position < original.size(); ++position) {
+        for (uint8_t value : {0x00, 0x7F, 0x80, 0xF0, 0xF7, 0xFF}) {
+            Bytes damaged = original;
+            damaged[position] = value;
+            const SongLoad load = readMidiFile(damaged);
+            for (const SongEvent& event : load.song.events) {
+                ASSERT_LE(size_t(event.sysexOffset) + event.sysexSize, load.song.sysexBytes.size());
+                ASSERT_GE(event.sample, 0);
+            }
+        }
+    }
+}
+
+TEST(SysexFileReader, BinaryMessagesPlayASixteenthApart) {
+    const Bytes file = {0x00, 0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7,       // leading junk skipped
+                        0x12, 0xF0, 0x41, 0x90, 0x10, 0xF7,             // broken by a status byte
+                        0xF0, 0x43, 0x10, 0xF0, 0x43, 0x10, 0x4C, 0xF7, // restarted by F0
+                        0xF0, 0x41};                                    // unfinished at the end
+    const SongLoad load = readSyxFile(file);
+    ASSERT_TRUE(load.ok()) << load.error;
+    const Song& song = load.song;
+    ASSERT_EQ(song.events.size(), 2u);
+    EXPECT_EQ(sysexOf(song, song.events[0]), (Bytes{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}));
+    EXPECT_EQ(sysexOf(song, song.events[1]), (Bytes{0xF0, 0x43, 0x10, 0x4C, 0xF7}));
+    // 120 ticks at 480 per quarter and 120 beats per minute: 0.125 s each.
+    EXPECT_EQ(song.events[0].sample, 5512);
+    EXPECT_EQ(song.events[1].sample, 11025);
+    EXPECT_EQ(song.endSample, 16537);
+
+    EXPECT_FALSE(readSyxFile(Bytes{0x41, 0x10, 0xF7}).ok());
+    EXPECT_FALSE(readSyxFile(Bytes{}).ok());
+}
+
+TEST(SysexFileReader, HexLinesFollowTheConverterLineRule) {
+    struct Case {
+        const char* line;
+        Bytes message; // empty: refused
+    };
+    const Case cases[] = {
+        {"F0 41 10 45 12 10 00 00 49 F7",
+         {0xF0, 0x41, 0x10, 0x45, 0x12, 0x10, 0x00, 0x00, 0x49, 0xF7}},
+        {"F0 41 10 45 12 10 00 00 49 6E FF 75 F7",
+         {0xF0, 0x41, 0x10, 0x45, 0x12, 0x10, 0x00, 0x00, 0x49, 0x6E, 0xF7}},
+        {"F000F7", {0xF0, 0x00, 0xF7}},
+        {"msg: F0 7E 7F 09 01 F7 // GM on", {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}},
+        {"F0 F7", {}},
+        {"F0 41 10 45", {}},
+        {"41 10 F7", {}},
+        {"f0 41 10 F7", {}},
+        {"F0 80 10 F7", {}},
+        {"", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parseHexSysexLine(c.line), c.message) << c.line;
+
+    // 256 pairs at most: a longer line loses its F7 and is refused.
+    std::string longLine = "F0";
+    for (int i = 0; i < 300; ++i)
+        longLine += " 00";
+    longLine += " F7";
+    EXPECT_TRUE(parseHexSysexLine(longLine).empty());
+}
+
+TEST(SysexFileReader, HexFileSkipsRefusedLines) {
+    const std::string text = "comment line\nF0 7E 7F 09 01 F7\r\n\nF0 43 10 4C 00 00 7E 00 F7";
+    const SongLoad load = readHexTextFile(Bytes(text.begin(), text.end()));
+    ASSERT_TRUE(load.ok()) << load.error;
+    ASSERT_EQ(load.song.events.size(), 2u);
+    EXPECT_EQ(load.song.events[0].sample, 5512);
+    EXPECT_EQ(sysexOf(load.song, load.song.events[1]),
+              (Bytes{0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}));
+    const std::string none = "no messages here\nf0 7e 7f 09 01 f7\n";
+    const SongLoad refused = readHexTextFile(Bytes(none.begin(), none.end()));
+    EXPECT_FALSE(refused.ok());
+}
+
+class SongFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ =
+            std::filesystem::temp_directory_path() /
+            ("lumipane-play-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::string write(const std::string& name, const Bytes& bytes) {
+        const auto path = dir_ / name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return path.string();
+    }
+    std::filesystem::path dir_;
+};
+
+TEST_F(SongFileTest, ChoosesTheReaderByNameThenByContent) {
+    const Bytes smf = makeSmf(0, 96, {{0x00, 0x90, 0x3C, 0x40}});
+    const Bytes syx = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+    const std::string hex = "F0 7E 7F 09 01 F7\n";
+    struct Case {
+        std::string name;
+        Bytes bytes;
+        bool ok;
+        SongEventKind kind;
+    };
+    const Case cases[] = {
+        {"song.mid", smf, true, SongEventKind::NoteOn},
+        {"SONG.MIDI", smf, true, SongEventKind::NoteOn},
+        {"song.kar", smf, true, SongEventKind::NoteOn}, // named otherwise, but starts with MThd
+        {"dump.syx", syx, true, SongEventKind::SysEx},
+        {"pages.txt", Bytes(hex.begin(), hex.end()), true, SongEventKind::SysEx},
+        {"pages.mid", Bytes(hex.begin(), hex.end()), false, SongEventKind::SysEx},
+        {"notes.doc", syx, false, SongEventKind::SysEx},
+        {"empty.mid", Bytes{}, false, SongEventKind::SysEx},
+    };
+    for (const Case& c : cases) {
+        const SongLoad load = readSongFile(write(c.name, c.bytes));
+        EXPECT_EQ(load.ok(), c.ok) << c.name << ": " << load.error;
+        if (load.ok() && c.ok) {
+            ASSERT_EQ(load.song.events.size(), 1u) << c.name;
+            EXPECT_EQ(load.song.events[0].kind, c.kind) << c.name;
+        }
+    }
+}
+
+TEST_F(SongFileTest, MissingAndUnreadableFilesSayWhy) {
+    EXPECT_EQ(readSongFile((dir_ / "absent.mid").string()).error, "no such file");
+    EXPECT_EQ(readSongFile(dir_.string()).error, "is a directory");
+    const std::string locked = write("locked.mid", makeSmf(0, 96, {{}}));
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    const SongLoad load = readSongFile(locked);
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+    // Root reads anything, so only expect a refusal where permissions hold.
+    if (!load.ok()) {
+        EXPECT_EQ(load.error, "Permission denied");
+    }
+}
+
+} // namespace
+} // namespace lumipane::play

@@ -1,0 +1,24 @@
+#include "Song.h"
+
+#include <algorithm>
+
+namespace lumipane::play {
+
+void addSysexEvent(Song& song, int64_t sample, const uint8_t* bytes, size_t size) {
+    SongEvent event;
+    event.sample = sample;
+    event.kind = SongEventKind::SysEx;
+    event.sysexOffset = uint32_t(song.sysexBytes.size());
+    event.sysexSize = uint32_t(size);
+    song.sysexBytes.insert(song.sysexBytes.end(), bytes, bytes + size);
+    song.events.push_back(event);
+}
+
+void finishSong(Song& song) {
+    std::stable_sort(song.events.begin(), song.events.end(),
+                     [](const SongEvent& a, const SongEvent& b) { return a.sample < b.sample; });
+    if (!song.events.empty())
+        song.endSample = std::max(song.endSample, song.events.back().sample);
+}
+
+} // namespace lumipane::play

@@ -1,0 +1,93 @@
+#include "SongFile.h"
+
+#include "SmfReader.h"
+#include "SysexFileReader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+namespace lumipane::play {
+namespace {
+
+std::string lowerCaseExtension(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return extension;
+}
+
+// Reads the whole file; on failure returns false with the reason in error.
+bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+    std::error_code status;
+    const auto type = std::filesystem::status(path, status).type();
+    if (type == std::filesystem::file_type::not_found) {
+        error = "no such file";
+        return false;
+    }
+    if (status) {
+        error = status.message();
+        return false;
+    }
+    if (type == std::filesystem::file_type::directory) {
+        error = "is a directory";
+        return false;
+    }
+    if (type != std::filesystem::file_type::regular) {
+        error = "not a regular file";
+        return false;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        error = std::strerror(errno);
+        return false;
+    }
+    bytes.clear();
+    uint8_t chunk[65536];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        if (bytes.size() + got > kMaxSongFileBytes) {
+            std::fclose(file);
+            error = "file too large (over 64 MiB)";
+            return false;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        error = "read error";
+        return false;
+    }
+    return true;
+}
+
+bool startsWithMidiHeader(const std::vector<uint8_t>& bytes) {
+    return bytes.size() >= 4 && std::memcmp(bytes.data(), "MThd", 4) == 0;
+}
+
+} // namespace
+
+SongLoad readSongFile(const std::string& path) {
+    SongLoad load;
+    std::vector<uint8_t> bytes;
+    if (!readWholeFile(path, bytes, load.error))
+        return load;
+    const std::string extension = lowerCaseExtension(path);
+    if (extension == ".mid" || extension == ".midi")
+        return readMidiFile(bytes);
+    if (extension == ".syx")
+        return readSyxFile(bytes);
+    if (extension == ".txt")
+        return readHexTextFile(bytes);
+    if (startsWithMidiHeader(bytes))
+        return readMidiFile(bytes);
+    load.error = "not a MIDI file (expected a .mid, .midi, .syx or .txt file)";
+    return load;
+}
+
+} // namespace lumipane::play

@@ -1,0 +1,116 @@
+#include "SysexFileReader.h"
+
+#include "SongTiming.h"
+
+namespace lumipane::play {
+namespace {
+
+// dotreel's message buffer bounds how many pairs a line may give.
+constexpr size_t kMaxLinePairs = 256;
+
+int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Places messages a sixteenth note apart, the first one sixteenth after the start.
+SongLoad songFromMessages(const std::vector<std::vector<uint8_t>>& messages) {
+    SongLoad load;
+    SongTiming timing;
+    timing.ticksPerQuarter = kMessageTicksPerQuarter;
+    prepareTiming(timing);
+    int64_t tick = 0;
+    for (const auto& message : messages) {
+        tick += kMessageSpacingTicks;
+        addSysexEvent(load.song, tickToSample(timing, tick, kSampleRate), message.data(),
+                      message.size());
+    }
+    // dotreel ends its track one more sixteenth after the last message.
+    load.song.endSample = tickToSample(timing, tick + kMessageSpacingTicks, kSampleRate);
+    finishSong(load.song);
+    return load;
+}
+
+} // namespace
+
+SongLoad readSyxFile(const std::vector<uint8_t>& fileBytes) {
+    std::vector<std::vector<uint8_t>> messages;
+    std::vector<uint8_t> current;
+    bool inMessage = false;
+    for (uint8_t byte : fileBytes) {
+        if (byte == 0xF0) {
+            current.assign(1, byte); // a new F0 abandons an unfinished message
+            inMessage = true;
+        } else if (!inMessage) {
+            continue;
+        } else if (byte == 0xF7) {
+            current.push_back(byte);
+            messages.push_back(std::move(current));
+            current.clear();
+            inMessage = false;
+        } else if (byte >= 0x80) {
+            current.clear();
+            inMessage = false;
+        } else {
+            current.push_back(byte);
+        }
+    }
+    if (messages.empty()) {
+        SongLoad load;
+        load.error = "no complete SysEx message (F0 ... F7) in the file";
+        return load;
+    }
+    return songFromMessages(messages);
+}
+
+std::vector<uint8_t> parseHexSysexLine(std::string_view line) {
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i + 1 < line.size() && bytes.size() < kMaxLinePairs;) {
+        const int high = hexDigitValue(line[i]);
+        const int low = hexDigitValue(line[i + 1]);
+        if (high >= 0 && low >= 0) {
+            bytes.push_back(uint8_t(high * 16 + low));
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    if (bytes.size() < 3 || bytes[0] != 0xF0 || bytes[1] > 0x7F)
+        return {};
+    for (size_t i = 2; i + 1 < bytes.size(); ++i) {
+        if (bytes[i] > 0x7F) {
+            bytes[i] = 0xF7;
+            bytes.resize(i + 1);
+            return bytes;
+        }
+    }
+    if (bytes.back() != 0xF7)
+        return {};
+    return bytes;
+}
+
+SongLoad readHexTextFile(const std::vector<uint8_t>& fileBytes) {
+    std::vector<std::vector<uint8_t>> messages;
+    std::string_view text(reinterpret_cast<const char*>(fileBytes.data()), fileBytes.size());
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        std::vector<uint8_t> message = parseHexSysexLine(line);
+        if (!message.empty())
+            messages.push_back(std::move(message));
+        if (end == std::string_view::npos)
+            break;
+        text.remove_prefix(end + 1);
+    }
+    if (messages.empty()) {
+        SongLoad load;
+        load.error = "no hex SysEx line (F0 ... F7) in the file";
+        return load;
+    }
+    return songFromMessages(messages);
+}
+
+} // namespace lumipane::play
