@@ -1,0 +1,142 @@
+#include "ModuleEntry.h"
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <mutex>
+
+using namespace Steinberg;
+
+namespace lumipane::vst {
+namespace {
+
+constexpr int kMaxHooks = 8;
+
+// Plain arrays so that registration from static objects of other files works
+// whatever the order of static initialisation.
+struct HookList {
+    ModuleHook hooks[kMaxHooks];
+    int count;
+};
+HookList initializers;
+HookList terminators;
+
+std::mutex& moduleMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+int32 moduleRefCount = 0;
+PluginFactory* moduleFactory = nullptr;
+void* handle = nullptr;
+char folder[4096];
+
+bool addHook(HookList& list, ModuleHook hook) {
+    if (!hook || list.count >= kMaxHooks)
+        return false;
+    list.hooks[list.count++] = hook;
+    return true;
+}
+
+bool runHooks(const HookList& list) {
+    bool ok = true;
+    for (int i = 0; i < list.count; ++i)
+        ok = list.hooks[i]() && ok;
+    return ok;
+}
+
+void recordModuleFolder() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&recordModuleFolder), &info) == 0 || !info.dli_fname)
+        return;
+    std::strncpy(folder, info.dli_fname, sizeof(folder) - 1);
+    folder[sizeof(folder) - 1] = '\0';
+    if (char* slash = std::strrchr(folder, '/'))
+        *slash = '\0';
+    else
+        folder[0] = '\0';
+}
+
+} // namespace
+
+bool addModuleInitializer(ModuleHook hook) {
+    return addHook(initializers, hook);
+}
+bool addModuleTerminator(ModuleHook hook) {
+    return addHook(terminators, hook);
+}
+
+void* moduleHandle() {
+    return handle;
+}
+const char* moduleFolder() {
+    return folder;
+}
+
+void forgetModuleFactory(const PluginFactory* factory) {
+    // The factory's last release may come from any thread the host likes.
+    std::lock_guard lock(moduleMutex());
+    if (moduleFactory == factory)
+        moduleFactory = nullptr;
+}
+
+} // namespace lumipane::vst
+
+using namespace lumipane::vst;
+
+bool InitDll() {
+    std::lock_guard lock(moduleMutex());
+    if (++moduleRefCount == 1)
+        return runHooks(initializers);
+    return true;
+}
+
+bool ExitDll() {
+    std::lock_guard lock(moduleMutex());
+    // An unbalanced call is refused without driving the count negative, so a
+    // later InitDll still runs the initialisers.
+    if (moduleRefCount <= 0)
+        return false;
+    if (--moduleRefCount == 0)
+        runHooks(terminators);
+    return true;
+}
+
+IPluginFactory* PLUGIN_API GetPluginFactory() {
+    std::unique_lock lock(moduleMutex());
+    if (moduleFactory) {
+        moduleFactory->addRef();
+        return moduleFactory;
+    }
+    lock.unlock();
+    PluginFactory* created = nullptr;
+    try {
+        created = createModuleFactory();
+    } catch (...) {
+        return nullptr;
+    }
+    lock.lock();
+    if (moduleFactory) { // another thread won the race
+        moduleFactory->addRef();
+        PluginFactory* winner = moduleFactory;
+        lock.unlock();
+        created->release();
+        return winner;
+    }
+    moduleFactory = created;
+    return moduleFactory;
+}
+
+bool ModuleEntry(void* sharedLibraryHandle) {
+    {
+        std::lock_guard lock(moduleMutex());
+        if (moduleRefCount == 0) {
+            handle = sharedLibraryHandle;
+            recordModuleFolder();
+        }
+    }
+    return InitDll();
+}
+
+bool ModuleExit() {
+    return ExitDll();
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Loads a VST 3 module the way a Linux host does: dlopen the binary inside the
+// bundle, call ModuleEntry with the handle, take the factory from
+// GetPluginFactory. Unloading releases the factory, calls ModuleExit and
+// closes the library.
+
+#include <memory>
+#include <string>
+
+#include "pluginterfaces/base/ipluginbase.h"
+
+namespace lumipane::vsthost {
+
+class LoadedModule {
+  public:
+    // `path` is a bundle folder ("X.vst3", binary at Contents/x86_64-linux/X.so)
+    // or the binary itself. Returns null and fills `error` on failure.
+    static std::unique_ptr<LoadedModule> load(const std::string& path, std::string& error);
+
+    ~LoadedModule();
+    LoadedModule(const LoadedModule&) = delete;
+    LoadedModule& operator=(const LoadedModule&) = delete;
+
+    // The factory taken at load time; valid until the module is destroyed.
+    Steinberg::IPluginFactory* factory() const { return pluginFactory; }
+    // An exported symbol of the module, or null.
+    void* symbol(const char* name) const;
+    const std::string& binaryPath() const { return binary; }
+
+  private:
+    LoadedModule() = default;
+    void* library = nullptr;
+    Steinberg::IPluginFactory* pluginFactory = nullptr;
+    bool entered = false;
+    std::string binary;
+};
+
+// Binary path inside a bundle folder, or the path itself when it is no bundle.
+std::string moduleBinaryPath(const std::string& path);
+
+} // namespace lumipane::vsthost

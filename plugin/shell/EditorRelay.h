@@ -1,0 +1,24 @@
+#pragma once
+// What the controller relays to an open editor. The editor implements it;
+// the controller only forwards processor messages through it.
+
+#include <cstdint>
+
+namespace lumipane {
+
+struct DisplayEngine;
+
+class EditorRelay {
+  public:
+    virtual ~EditorRelay() = default;
+    // "Processor:openGUI": the engine record to read from now on.
+    virtual void attachEngine(DisplayEngine* engine) = 0;
+    // "Processor:gbTimer": draw every captured frame not yet drawn, oldest first.
+    virtual void drawPendingFrames() = 0;
+    // "Processor:uiUpdate" and "Processor:setState": redraw everything from the engine.
+    virtual void refreshDisplay() = 0;
+    // "GUIEditor:gbValueUpdate": redraw what the command with this tag changed.
+    virtual void onValueUpdate(int32_t tag) = 0;
+};
+
+} // namespace lumipane

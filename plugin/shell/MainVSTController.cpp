@@ -1,0 +1,140 @@
+#include "MainVSTController.h"
+
+#include <cstring>
+#include <string>
+
+#include "MessageIds.h"
+#include "PluginIds.h"
+#include "pluginterfaces/base/ustring.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace lumipane {
+
+namespace {
+
+// A parameter title from ASCII text.
+void addHiddenParameter(ParameterContainer& parameters, const std::string& title, int32 steps,
+                        int32 flags, ParamID id, UnitID unit) {
+    String128 wide{};
+    UString(wide, 128).fromAscii(title.c_str());
+    parameters.addParameter(wide, STR16("..."), steps, 0.0, flags, int32(id), unit);
+}
+
+} // namespace
+
+FUnknown* MainVSTController::createInstance(void*) {
+    return static_cast<IEditController*>(new MainVSTController);
+}
+
+tresult PLUGIN_API MainVSTController::initialize(FUnknown* context) {
+    // A second initialize adds nothing.
+    if (EditControllerEx1::initialize(context) != kResultOk)
+        return kResultOk;
+
+    parameters.addParameter(STR16("bypass"), STR16("..."), 1, 0.0, ParameterInfo::kIsBypass,
+                            int32(kBypassParameterId), kRootUnitId);
+
+    addUnit(
+        new Unit(STR16("MIDI Contloller"), kMidiControllerUnitId, kRootUnitId, kNoProgramListId));
+    constexpr int32 ccFlags = ParameterInfo::kIsReadOnly | ParameterInfo::kIsHidden;
+    for (int32 channel = 0; channel < 16; ++channel) {
+        for (uint32_t controller : {kVolumeController, kExpressionController})
+            addHiddenParameter(parameters, "CC : " + std::to_string(controller), 128, ccFlags,
+                               channelParameterId(channel, controller), kMidiControllerUnitId);
+    }
+
+    // Program changes are not read-only: hosts refuse to send program changes
+    // to a parameter that is both.
+    constexpr int32 programFlags = ParameterInfo::kIsProgramChange | ParameterInfo::kIsHidden;
+    for (int32 channel = 0; channel < 16; ++channel) {
+        const UnitID unit = kProgramUnitBase + channel;
+        addUnit(new Unit(STR16("program"), unit, kRootUnitId, unit));
+        const ParamID id = channelParameterId(channel, kProgramChangeController);
+        addHiddenParameter(parameters, std::to_string(id), 127, programFlags, id, unit);
+    }
+    return kResultOk;
+}
+
+IPlugView* PLUGIN_API MainVSTController::createView(FIDString name) {
+    // The editor view joins here; until then the host shows no editor.
+    if (!name || std::strcmp(name, ViewType::kEditor) != 0)
+        return nullptr;
+    return nullptr;
+}
+
+void MainVSTController::editorRemoved(EditorView*) {
+    editor = nullptr;
+}
+
+void MainVSTController::editorDestroyed(EditorView*) {
+    editor = nullptr;
+}
+
+tresult PLUGIN_API MainVSTController::getUnitByBus(MediaType type, BusDirection dir, int32 busIndex,
+                                                   int32 channel, UnitID& unitId) {
+    // Only the 16 channels of the event input have a unit.
+    if (type != MediaTypes::kEvent || dir != BusDirections::kInput || busIndex != 0 ||
+        channel < 0 || channel > 15)
+        return kResultFalse;
+    unitId = kProgramUnitBase + channel;
+    return kResultTrue;
+}
+
+tresult PLUGIN_API MainVSTController::getMidiControllerAssignment(int32, int16 channel,
+                                                                  CtrlNumber midiControllerNumber,
+                                                                  ParamID& id) {
+    if (midiControllerNumber != ControllerNumbers::kCtrlVolume &&
+        midiControllerNumber != ControllerNumbers::kCtrlExpression &&
+        midiControllerNumber != ControllerNumbers::kCtrlProgramChange)
+        return kResultFalse;
+    id = channelParameterId(channel & 15, uint32_t(midiControllerNumber));
+    return kResultTrue;
+}
+
+tresult PLUGIN_API MainVSTController::notify(IMessage* message) {
+    if (!message)
+        return kInvalidArgument;
+    const char* id = message->getMessageID();
+    if (!id)
+        return EditControllerEx1::notify(message);
+    IAttributeList* attributes = message->getAttributes();
+
+    if (std::strcmp(id, msg::kProcessorTimer) == 0) {
+        if (editor)
+            editor->drawPendingFrames();
+        return kResultOk;
+    }
+    if (std::strcmp(id, msg::kValueUpdate) == 0) {
+        int64 tag = 0;
+        double value = 0.0;
+        if (editor && attributes && attributes->getInt(msg::kTag, tag) == kResultOk &&
+            attributes->getFloat(msg::kValue, value) == kResultOk)
+            editor->onValueUpdate(int32_t(tag));
+        return kResultOk;
+    }
+    if (std::strcmp(id, msg::kProcessorOpen) == 0) {
+        // Only an attribute of exactly one address is taken as the engine's.
+        const void* data = nullptr;
+        uint32 size = 0;
+        if (editor && attributes &&
+            attributes->getBinary(msg::kEngineAddress, data, size) == kResultOk && data &&
+            size == sizeof(DisplayEngine*)) {
+            DisplayEngine* engine = nullptr;
+            std::memcpy(&engine, data, sizeof(engine));
+            editor->attachEngine(engine);
+        }
+        return kResultOk;
+    }
+    if (std::strcmp(id, msg::kUiUpdate) == 0 || std::strcmp(id, msg::kProcessorSetState) == 0) {
+        if (editor)
+            editor->refreshDisplay();
+        return kResultOk;
+    }
+    return EditControllerEx1::notify(message);
+}
+
+} // namespace lumipane

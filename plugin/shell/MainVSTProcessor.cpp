@@ -1,0 +1,353 @@
+#include "MainVSTProcessor.h"
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <string>
+
+#include "BlockStep.h"
+#include "Clipboard.h"
+#include "Commands.h"
+#include "EngineState.h"
+#include "FrameCapture.h"
+#include "MessageFiles.h"
+#include "MessageIds.h"
+#include "PluginIds.h"
+#include "StateBuffer.h"
+#include "pluginterfaces/base/ibstream.h"
+#include "pluginterfaces/vst/ivstattributes.h"
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace lumipane {
+
+const MainVSTProcessor::MessageRoute MainVSTProcessor::routes[] = {
+    {msg::kEditorOpen, &MainVSTProcessor::onEditorOpen},
+    {msg::kEditorClose, &MainVSTProcessor::onEditorClose},
+    {msg::kEditorTimer, &MainVSTProcessor::onEditorTimer},
+    {msg::kValueChange, &MainVSTProcessor::onValueChange},
+    {msg::kFileSelect, &MainVSTProcessor::onFileSelect},
+};
+
+MainVSTProcessor::MainVSTProcessor() {
+    setControllerClass(kControllerUID);
+}
+
+MainVSTProcessor::~MainVSTProcessor() {
+    delete engine;
+}
+
+FUnknown* MainVSTProcessor::createInstance(void*) {
+    return static_cast<IAudioProcessor*>(new MainVSTProcessor);
+}
+
+tresult PLUGIN_API MainVSTProcessor::initialize(FUnknown* context) {
+    const tresult result = AudioEffect::initialize(context);
+    if (result != kResultOk)
+        return result;
+    addAudioOutput(STR16("out 0"), SpeakerArr::kStereo);
+    addEventInput(STR16("EventInput"), 16);
+    // A record left from an earlier initialize is kept: an open editor may
+    // still hold its address.
+    try {
+        if (!engine)
+            engine = new GuardedEngine;
+        if (!pending)
+            pending = std::make_unique<PendingBlocks>();
+        if (!clipboard)
+            clipboard = makeSystemClipboard();
+    } catch (const std::bad_alloc&) {
+        return kOutOfMemory;
+    }
+    UiEngineLock lock(*engine);
+    setSampleRate(*engine, float(processSetup.sampleRate));
+    return kResultOk;
+}
+
+tresult PLUGIN_API MainVSTProcessor::setupProcessing(ProcessSetup& setup) {
+    // A rate that is not finite and positive (also after narrowing) would make
+    // every per-sample factor meaningless.
+    const float rate = float(setup.sampleRate);
+    if (!std::isfinite(setup.sampleRate) || !std::isfinite(rate) || !(rate > 0.0f))
+        return kResultFalse;
+    if (engine) {
+        UiEngineLock lock(*engine);
+        setSampleRate(*engine, rate);
+    }
+    return AudioEffect::setupProcessing(setup);
+}
+
+tresult PLUGIN_API MainVSTProcessor::setProcessing(TBool) {
+    return kNotImplemented;
+}
+
+tresult PLUGIN_API MainVSTProcessor::setActive(TBool state) {
+    if (engine) {
+        UiEngineLock lock(*engine);
+        engine->frameResetPending.store(false);
+        engine->framesWritten = 0;
+        engine->framesRead = 0;
+    }
+    return AudioEffect::setActive(state);
+}
+
+tresult PLUGIN_API MainVSTProcessor::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
+                                                        SpeakerArrangement* outputs,
+                                                        int32 numOuts) {
+    if (numOuts != 1 || !outputs || outputs[0] != SpeakerArr::kStereo)
+        return kResultFalse;
+    return AudioEffect::setBusArrangements(inputs, numIns, outputs, numOuts);
+}
+
+namespace {
+
+void writeSilence(ProcessData& data) {
+    if (data.numOutputs < 1 || !data.outputs || data.numSamples <= 0)
+        return;
+    AudioBusBuffers& bus = data.outputs[0];
+    if (!bus.channelBuffers32)
+        return;
+    for (int32 channel = 0; channel < bus.numChannels; ++channel)
+        if (Sample32* samples = bus.channelBuffers32[channel])
+            std::memset(samples, 0, sizeof(Sample32) * size_t(data.numSamples));
+}
+
+} // namespace
+
+tresult PLUGIN_API MainVSTProcessor::process(ProcessData& data) {
+    if (engine && pending) {
+        if (pending->record(data, bypass))
+            engine->frameResetPending.store(true, std::memory_order_release);
+        std::unique_lock lock(engine->mutex, std::try_to_lock);
+        if (lock.owns_lock())
+            runPendingBlocks();
+    }
+    writeSilence(data);
+    return kResultOk;
+}
+
+void MainVSTProcessor::runPendingBlocks() {
+    // Bypass was settled while recording; the engine sees no bypass points.
+    bool engineBypass = false;
+    for (int i = 0; i < pending->blockCount(); ++i)
+        runBlock(*engine, pending->block(i), engineBypass);
+    pending->clear();
+}
+
+tresult PLUGIN_API MainVSTProcessor::setState(IBStream* stream) {
+    if (!stream || !engine)
+        return kResultFalse;
+    // The host's stream is read before the engine is locked.
+    StateBuffer buffer;
+    buffer.fillFrom(*stream);
+    StateResult result;
+    {
+        UiEngineLock lock(*engine);
+        result = loadState(*engine, buffer);
+    }
+    sendEngineAddress(msg::kProcessorSetState);
+    return result == StateResult::Ok ? kResultOk : kResultFalse;
+}
+
+tresult PLUGIN_API MainVSTProcessor::getState(IBStream* stream) {
+    if (!stream || !engine)
+        return kResultFalse;
+    StateBuffer buffer;
+    {
+        UiEngineLock lock(*engine);
+        saveState(*engine, buffer);
+    }
+    // A stream that refuses the record is reported: the host would otherwise
+    // store a project that can't restore this instance.
+    const bool written = buffer.drainTo(*stream);
+    sendEngineAddress(msg::kProcessorGetState);
+    return written ? kResultOk : kResultFalse;
+}
+
+bool MainVSTProcessor::sendEngineAddress(const char* messageId) {
+    IMessage* message = allocateMessage();
+    if (!message)
+        return false;
+    message->setMessageID(messageId);
+    const DisplayEngine* address = engine;
+    message->getAttributes()->setBinary(msg::kEngineAddress, &address, sizeof(address));
+    sendMessage(message);
+    message->release();
+    return true;
+}
+
+tresult PLUGIN_API MainVSTProcessor::notify(IMessage* message) {
+    if (!message)
+        return kInvalidArgument;
+    const char* id = message->getMessageID();
+    if (id && engine) {
+        for (const MessageRoute& route : routes)
+            if (std::strcmp(id, route.id) == 0)
+                return (this->*route.handler)(message);
+    }
+    return AudioEffect::notify(message);
+}
+
+tresult MainVSTProcessor::onEditorOpen(IMessage*) {
+    // Without a message the editor can't attach, so no frames are captured.
+    if (!sendEngineAddress(msg::kProcessorOpen))
+        return kResultOk;
+    UiEngineLock lock(*engine);
+    engine->frameResetPending.store(false);
+    engine->editorOpen = true;
+    engine->framesWritten = 0;
+    engine->framesRead = 0;
+    return kResultOk;
+}
+
+tresult MainVSTProcessor::onEditorClose(IMessage*) {
+    UiEngineLock lock(*engine);
+    engine->frameResetPending.store(false);
+    engine->editorOpen = false;
+    engine->framesWritten = 0;
+    engine->framesRead = 0;
+    return kResultOk;
+}
+
+tresult MainVSTProcessor::onEditorTimer(IMessage*) {
+    {
+        UiEngineLock lock(*engine);
+        applyPendingFrameReset(*engine);
+        captureDisplayFrame(*engine);
+    }
+    IMessage* answer = allocateMessage();
+    if (answer) {
+        answer->setMessageID(msg::kProcessorTimer);
+        sendMessage(answer);
+        answer->release();
+    }
+    return kResultOk;
+}
+
+tresult MainVSTProcessor::onValueChange(IMessage* message) {
+    IAttributeList* attributes = message->getAttributes();
+    int64 tag = 0;
+    double value = 0.0;
+    if (!attributes || attributes->getInt(msg::kTag, tag) != kResultOk ||
+        attributes->getFloat(msg::kValue, value) != kResultOk)
+        return kResultOk;
+    executeCommand(int32_t(uint32_t(uint64_t(tag))), float(value));
+    return kResultOk;
+}
+
+void MainVSTProcessor::executeCommand(int32_t tag, float value) {
+    if (!engine)
+        return;
+    if (isClipboardCommand(tag)) {
+        // Clipboard I/O runs outside the lock; only taking or building the
+        // message text holds it. These commands are always answered.
+        const int32_t command = tag & 0xFFFF;
+        std::string text;
+        if (command == kTagCopyTextMessage || command == kTagCopyPageMessage) {
+            {
+                UiEngineLock lock(*engine);
+                text = command == kTagCopyTextMessage ? textMessageClipboardText(*engine)
+                                                      : pageMessageClipboardText(*engine);
+            }
+            if (clipboard)
+                clipboard->placeText(text);
+        } else if (clipboard && clipboard->readText(text)) {
+            UiEngineLock lock(*engine);
+            if (command == kTagPasteTextMessage)
+                applyPastedTextMessage(*engine, text);
+            else
+                applyPastedPageMessage(*engine, text);
+        }
+        sendValueUpdate(tag, value);
+        return;
+    }
+    bool answered = false;
+    {
+        UiEngineLock lock(*engine);
+        answered = applyCommand(*engine, *clipboard, tag, value);
+    }
+    if (answered)
+        sendValueUpdate(tag, value);
+}
+
+void MainVSTProcessor::sendValueUpdate(int32_t tag, float value) {
+    IMessage* message = allocateMessage();
+    if (!message)
+        return;
+    message->setMessageID(msg::kValueUpdate);
+    message->getAttributes()->setInt(msg::kTag, int64(tag));
+    message->getAttributes()->setFloat(msg::kValue, double(value));
+    sendMessage(message);
+    message->release();
+}
+
+namespace {
+
+// The path bytes up to the first NUL within the attribute; all of them when
+// there is none.
+std::string pathFromAttribute(const void* data, uint32 size) {
+    const char* bytes = static_cast<const char*>(data);
+    const void* nul = std::memchr(bytes, 0, size);
+    return std::string(bytes, nul ? size_t(static_cast<const char*>(nul) - bytes) : size_t(size));
+}
+
+std::filesystem::path fileSystemPath(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+} // namespace
+
+tresult MainVSTProcessor::onFileSelect(IMessage* message) {
+    IAttributeList* attributes = message->getAttributes();
+    int64 tag = 0;
+    const void* data = nullptr;
+    uint32 size = 0;
+    if (!attributes || attributes->getInt(msg::kTag, tag) != kResultOk ||
+        attributes->getBinary(msg::kPath, data, size) != kResultOk || (!data && size > 0))
+        return kResultOk;
+    const std::string path = size > 0 ? pathFromAttribute(data, size) : std::string();
+    const int32_t group = int32_t(tag) & 0xFF00;
+
+    if (group == kFileTagImportPage || group == kFileTagImportText) {
+        // The file is read before the engine is locked; sysexFormat changes
+        // only on this thread, so reading it unlocked is safe.
+        const MessageKind kind =
+            group == kFileTagImportPage ? MessageKind::Page : MessageKind::Text;
+        ReceivedMessage received;
+        if (readMessageFile(path.c_str(), kind, engine->sysexFormat, received)) {
+            UiEngineLock lock(*engine);
+            if (kind == MessageKind::Page)
+                applyPageMessage(*engine, received);
+            else
+                applyTextMessage(*engine, received);
+        }
+        IMessage* update = allocateMessage();
+        if (update) {
+            update->setMessageID(msg::kUiUpdate);
+            sendMessage(update);
+            update->release();
+        }
+    } else if (group == kFileTagExportPage || group == kFileTagExportText) {
+        const MessageFileType type = messageFileType(path.c_str());
+        if (type == MessageFileType::None)
+            return kResultOk;
+        // Opened first, as a plain export does: a file that can't be opened
+        // leaves the messages unbuilt. Written after the lock is released.
+        std::ofstream out(fileSystemPath(path), std::ios::out | std::ios::trunc | std::ios::binary);
+        if (!out)
+            return kResultOk;
+        std::string content;
+        {
+            UiEngineLock lock(*engine);
+            content = exportContent(
+                *engine, group == kFileTagExportPage ? MessageKind::Page : MessageKind::Text, type);
+        }
+        out.write(content.data(), std::streamsize(content.size()));
+    }
+    return kResultOk;
+}
+
+} // namespace lumipane

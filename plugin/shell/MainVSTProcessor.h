@@ -1,0 +1,73 @@
+#pragma once
+// The audio processor component: an instrument that makes no sound. It feeds
+// the block's MIDI-mapped parameters, note-ons and SysEx display messages to
+// the engine, writes silence, and answers the editor's messages (relayed by
+// the controller) by changing or reading the engine.
+
+#include <memory>
+
+#include "AudioEffect.h"
+#include "EngineGuard.h"
+#include "PendingBlocks.h"
+#include "pluginterfaces/vst/ivstmessage.h"
+
+namespace lumipane {
+
+class Clipboard;
+
+class MainVSTProcessor : public vst::AudioEffect {
+  public:
+    MainVSTProcessor();
+    ~MainVSTProcessor() override;
+
+    static Steinberg::FUnknown* createInstance(void* context);
+
+    // IPluginBase
+    Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
+    // IComponent
+    Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) override;
+    Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* stream) override;
+    Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* stream) override;
+    // IAudioProcessor
+    Steinberg::tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs,
+                                                     Steinberg::int32 numIns,
+                                                     Steinberg::Vst::SpeakerArrangement* outputs,
+                                                     Steinberg::int32 numOuts) override;
+    Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
+    Steinberg::tresult PLUGIN_API setProcessing(Steinberg::TBool state) override;
+    Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
+    // IConnectionPoint
+    Steinberg::tresult PLUGIN_API notify(Steinberg::Vst::IMessage* message) override;
+
+    // Applies one editor command and answers it when the command set says so.
+    void executeCommand(int32_t tag, float value);
+    // Sends "GUIEditor:gbValueUpdate" with this tag and value.
+    void sendValueUpdate(int32_t tag, float value);
+
+  private:
+    using Handler = Steinberg::tresult (MainVSTProcessor::*)(Steinberg::Vst::IMessage*);
+    struct MessageRoute {
+        const char* id;
+        Handler handler;
+    };
+    static const MessageRoute routes[];
+
+    Steinberg::tresult onEditorOpen(Steinberg::Vst::IMessage* message);
+    Steinberg::tresult onEditorClose(Steinberg::Vst::IMessage* message);
+    Steinberg::tresult onEditorTimer(Steinberg::Vst::IMessage* message);
+    Steinberg::tresult onValueChange(Steinberg::Vst::IMessage* message);
+    Steinberg::tresult onFileSelect(Steinberg::Vst::IMessage* message);
+
+    // Sends a message carrying the engine's address in "gbset"; false when no
+    // message could be created.
+    bool sendEngineAddress(const char* messageId);
+    // Processing thread, holding the engine: runs every pending block in order.
+    void runPendingBlocks();
+
+    bool bypass = false;
+    GuardedEngine* engine = nullptr;
+    std::unique_ptr<PendingBlocks> pending;
+    std::unique_ptr<Clipboard> clipboard;
+};
+
+} // namespace lumipane
