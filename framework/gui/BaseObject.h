@@ -1,0 +1,70 @@
+#pragma once
+// Reference counting and messages, the object model every toolkit object shares.
+
+#include <cstdint>
+#include <utility>
+
+namespace lumigui {
+
+using IdStringPtr = const char*;
+
+enum CMessageResult { kMessageUnknown = 0, kMessageNotified };
+
+class CBaseObject {
+  public:
+    CBaseObject() = default;
+    CBaseObject(const CBaseObject&) = delete;
+    CBaseObject& operator=(const CBaseObject&) = delete;
+    virtual ~CBaseObject() = default;
+
+    // A new object carries one reference, owned by whoever created it.
+    void remember() { ++references; }
+    void forget() {
+        if (--references == 0)
+            delete this;
+    }
+    int32_t getNbReference() const { return references; }
+
+    virtual CMessageResult notify(CBaseObject* /*sender*/, IdStringPtr /*message*/) {
+        return kMessageUnknown;
+    }
+
+  private:
+    int32_t references = 1;
+};
+
+// Holds one reference for as long as it lives.
+template <class T> class SharedPointer {
+  public:
+    SharedPointer() = default;
+    // Takes an extra reference on `p`.
+    explicit SharedPointer(T* p) : ptr(p) {
+        if (ptr)
+            ptr->remember();
+    }
+    SharedPointer(const SharedPointer& o) : SharedPointer(o.ptr) {}
+    SharedPointer(SharedPointer&& o) noexcept : ptr(std::exchange(o.ptr, nullptr)) {}
+    SharedPointer& operator=(SharedPointer o) {
+        std::swap(ptr, o.ptr);
+        return *this;
+    }
+    ~SharedPointer() {
+        if (ptr)
+            ptr->forget();
+    }
+    // Adopts the reference the caller owns (e.g. of a new object).
+    static SharedPointer adopt(T* p) {
+        SharedPointer s;
+        s.ptr = p;
+        return s;
+    }
+    T* get() const { return ptr; }
+    T* operator->() const { return ptr; }
+    T& operator*() const { return *ptr; }
+    explicit operator bool() const { return ptr != nullptr; }
+
+  private:
+    T* ptr = nullptr;
+};
+
+} // namespace lumigui

@@ -1,0 +1,90 @@
+#include "Bitmap.h"
+
+#include "CairoDrawContext.h"
+#include "CairoResources.h"
+
+#include <dlfcn.h>
+#include <map>
+
+namespace lumigui {
+namespace {
+
+std::string& resourceFolderOverride() {
+    static std::string folder;
+    return folder;
+}
+
+// Decoded images are shared by every bitmap of the same file while any of them lives
+// (the glyph strip alone is used by dozens of cells).
+std::shared_ptr<const PlatformBitmap> loadPng(const std::string& path) {
+    static std::map<std::string, std::weak_ptr<const PlatformBitmap>> cache;
+    if (auto it = cache.find(path); it != cache.end())
+        if (auto alive = it->second.lock())
+            return alive;
+    cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    auto pixels = std::make_shared<const PlatformBitmap>(surface);
+    cache[path] = pixels;
+    return pixels;
+}
+
+} // namespace
+
+CBitmap::CBitmap(const char* name) {
+    if (name && *name)
+        pixels = loadPng(resourceDirectory() + name);
+}
+
+CBitmap* CBitmap::fromFile(const std::string& path) {
+    auto* bitmap = new CBitmap();
+    bitmap->pixels = loadPng(path);
+    return bitmap;
+}
+
+double CBitmap::getWidth() const {
+    return pixels ? cairo_image_surface_get_width(pixels->surface) : 0;
+}
+
+double CBitmap::getHeight() const {
+    return pixels ? cairo_image_surface_get_height(pixels->surface) : 0;
+}
+
+cairo_surface_t* cairoSurfaceOf(const CBitmap& bitmap) {
+    const PlatformBitmap* p = bitmap.platformBitmap();
+    return p ? p->surface : nullptr;
+}
+
+std::string resourceDirectoryForModule(const std::string& modulePath) {
+    const auto slash = modulePath.rfind('/');
+    if (slash == std::string::npos)
+        return "./";
+    const std::string folder = modulePath.substr(0, slash); // .../Contents/<arch>
+    const auto archSlash = folder.rfind('/');
+    if (archSlash != std::string::npos) {
+        const std::string contents = folder.substr(0, archSlash);
+        if (contents.size() >= 9 && contents.compare(contents.size() - 9, 9, "/Contents") == 0)
+            return contents + "/Resources/";
+    }
+    return folder + "/";
+}
+
+std::string resourceDirectory() {
+    if (!resourceFolderOverride().empty())
+        return resourceFolderOverride();
+    // The module that holds this code is the plug-in (or the program), wherever it lies.
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&resourceDirectoryForModule), &info) && info.dli_fname)
+        return resourceDirectoryForModule(info.dli_fname);
+    return "./";
+}
+
+void setResourceDirectory(std::string folder) {
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    resourceFolderOverride() = std::move(folder);
+}
+
+} // namespace lumigui

@@ -1,0 +1,259 @@
+#include "Frame.h"
+
+#include "EventLoop.h"
+
+#include <cmath>
+
+namespace lumigui {
+namespace {
+
+// More separate areas than this are painted as their bounding box: one large
+// repaint is cheaper than walking the tree for each of very many small ones.
+constexpr size_t kMaxSeparateAreas = 64;
+
+CRect snapOutward(const CRect& r) {
+    return {std::floor(r.left), std::floor(r.top), std::ceil(r.right), std::ceil(r.bottom)};
+}
+
+} // namespace
+
+CFrame::CFrame(const CRect& rect, VSTGUIEditorInterface* owner)
+    : CViewContainer(rect), editor(owner) {}
+
+CFrame::~CFrame() {
+    tearDown();
+}
+
+void CFrame::tearDown() {
+    if (tornDown)
+        return;
+    closing = true;
+    endModalView();
+    if (CView* focused = focusView) {
+        focusView = nullptr;
+        focused->looseFocus();
+    }
+    clearMouseCapture();
+    removeAll(true);
+    ownedPlatform.reset();
+    platform = nullptr;
+    pendingAreas.clear();
+    tornDown = true;
+}
+
+bool CFrame::open(void* parent, PlatformType type) {
+    if (platform || closing)
+        return false;
+    ownedPlatform = createPlatformFrame(*this, parent, type, getEventLoop());
+    if (!ownedPlatform)
+        return false;
+    platform = ownedPlatform.get();
+    invalid();
+    return true;
+}
+
+void CFrame::setPlatformFrame(IPlatformFrame* platformFrame) {
+    ownedPlatform.reset();
+    platform = platformFrame;
+}
+
+void CFrame::close() {
+    tearDown();
+    forget();
+}
+
+IEventLoop* CFrame::getEventLoop() const {
+    return eventLoop ? eventLoop : defaultEventLoop();
+}
+
+void CFrame::setFocusView(CView* view) {
+    if (view == focusView)
+        return;
+    if (view && (closing || view->getFrame() != this))
+        return;
+    CView* previous = focusView;
+    focusView = view;
+    if (previous) {
+        SharedPointer<CView> keep(previous);
+        previous->looseFocus();
+    }
+    if (view && focusView == view)
+        view->takeFocus();
+}
+
+void CFrame::setModalView(CView* view) {
+    endModalView();
+    if (!view || closing)
+        return;
+    modalView = SharedPointer<CView>(view);
+    view->attached(this);
+    view->invalid();
+}
+
+void CFrame::endModalView() {
+    if (!modalView)
+        return;
+    SharedPointer<CView> view = std::move(modalView);
+    modalView = {};
+    modalHasMouse = false;
+    view->invalid();
+    view->removed(this);
+}
+
+void CFrame::idle() {
+    if (closing)
+        return;
+    SharedPointer<CView> keepSelf(this);
+    invalidateDirtyViews();
+    if (platform)
+        platform->idleDone();
+}
+
+void CFrame::invalidRect(const CRect& rect) {
+    if (closing)
+        return;
+    CRect area = snapOutward(rect);
+    area.bound(CRect(0, 0, getWidth(), getHeight()));
+    if (area.isEmpty())
+        return;
+    const bool wasEmpty = pendingAreas.empty();
+    for (const CRect& pending : pendingAreas)
+        if (pending.contains(area))
+            return;
+    std::erase_if(pendingAreas, [&](const CRect& pending) { return area.contains(pending); });
+    pendingAreas.push_back(area);
+    if (pendingAreas.size() > kMaxSeparateAreas) {
+        CRect all = pendingAreas.front();
+        for (const CRect& pending : pendingAreas)
+            all.unite(pending);
+        pendingAreas.assign(1, all);
+    }
+    if (wasEmpty && platform)
+        platform->areasInvalidated();
+}
+
+void CFrame::paintArea(CDrawContext& context, const CRect& area) {
+    CRect bounded = area;
+    bounded.bound(CRect(0, 0, getWidth(), getHeight()));
+    if (bounded.isEmpty())
+        return;
+    ContextStateGuard guard(context);
+    context.clipRect(bounded);
+    context.multiplyAlpha(getAlphaValue());
+    // The frame's own area starts from an opaque ground, so that translucent views
+    // never pile up on an earlier picture.
+    context.fillRect(bounded, CColor{getBackgroundColor().red, getBackgroundColor().green,
+                                     getBackgroundColor().blue, 255});
+    // The frame's rectangle is also its own coordinate system.
+    CViewContainer::drawRect(&context, CRect(bounded).offset(size.left, size.top));
+    if (modalView && modalView->getViewSize().rectOverlap(bounded)) {
+        CRect modalArea = modalView->getViewSize();
+        modalArea.bound(bounded);
+        ContextStateGuard modalGuard(context);
+        context.clipRect(modalArea);
+        context.multiplyAlpha(modalView->getAlphaValue());
+        modalView->drawRect(&context, modalArea);
+    }
+}
+
+std::vector<CRect> CFrame::paintPendingAreas(CDrawContext& context) {
+    std::vector<CRect> areas;
+    areas.swap(pendingAreas);
+    for (const CRect& area : areas)
+        paintArea(context, area);
+    return areas;
+}
+
+CMouseEventResult CFrame::platformOnMouseDown(CPoint where, const CButtonState& buttons) {
+    if (closing)
+        return kMouseEventNotHandled;
+    SharedPointer<CView> keepSelf(this);
+    if (modalView) {
+        SharedPointer<CView> modal = modalView;
+        const CMouseEventResult result = modal->onMouseDown(where, buttons);
+        modalHasMouse = result == kMouseEventHandled && modalView.get() == modal.get();
+        // A modal view swallows every click, also those it does not handle.
+        return result == kMouseEventNotHandled ? kMouseDownEventHandledButDontNeedMovedOrUpEvents
+                                               : result;
+    }
+    // An entry in progress ends, and is reported, before the click is handled.
+    if (focusView && !focusView->keepsFocusOnClick(where))
+        setFocusView(nullptr);
+    if (closing)
+        return kMouseEventNotHandled;
+    CPoint point = where.offset(size.left, size.top);
+    return CViewContainer::onMouseDown(point, buttons);
+}
+
+CMouseEventResult CFrame::platformOnMouseUp(CPoint where, const CButtonState& buttons) {
+    if (closing)
+        return kMouseEventNotHandled;
+    SharedPointer<CView> keepSelf(this);
+    if (modalView) {
+        if (!modalHasMouse)
+            return kMouseEventHandled;
+        modalHasMouse = false;
+        SharedPointer<CView> modal = modalView;
+        return modal->onMouseUp(where, buttons);
+    }
+    CPoint point = where.offset(size.left, size.top);
+    return CViewContainer::onMouseUp(point, buttons);
+}
+
+CMouseEventResult CFrame::platformOnMouseMoved(CPoint where, const CButtonState& buttons) {
+    if (closing)
+        return kMouseEventNotHandled;
+    SharedPointer<CView> keepSelf(this);
+    if (modalView) {
+        SharedPointer<CView> modal = modalView;
+        return modal->onMouseMoved(where, buttons);
+    }
+    CPoint point = where.offset(size.left, size.top);
+    return CViewContainer::onMouseMoved(point, buttons);
+}
+
+void CFrame::platformOnMouseCancel() {
+    if (closing || modalView)
+        return;
+    SharedPointer<CView> keepSelf(this);
+    CViewContainer::onMouseCancel();
+}
+
+bool CFrame::platformOnKeyDown(const CKeyEvent& key) {
+    if (closing)
+        return false;
+    SharedPointer<CView> keepSelf(this);
+    if (modalView) {
+        SharedPointer<CView> modal = modalView;
+        return modal->onKeyDown(key);
+    }
+    if (focusView) {
+        SharedPointer<CView> focused(focusView);
+        return focused->onKeyDown(key);
+    }
+    return false;
+}
+
+bool CFrame::platformOnKeyUp(const CKeyEvent& key) {
+    if (closing)
+        return false;
+    SharedPointer<CView> keepSelf(this);
+    if (modalView) {
+        SharedPointer<CView> modal = modalView;
+        return modal->onKeyUp(key);
+    }
+    if (focusView) {
+        SharedPointer<CView> focused(focusView);
+        return focused->onKeyUp(key);
+    }
+    return false;
+}
+
+void CFrame::onViewRemoved(CView* view) {
+    if (focusView && focusView->isDescendantOf(view))
+        setFocusView(nullptr);
+    if (auto* container = dynamic_cast<CViewContainer*>(view))
+        container->clearMouseCapture();
+}
+
+} // namespace lumigui

@@ -1,0 +1,88 @@
+#pragma once
+// The root of a view tree: it records areas to redraw, paints them, routes input from
+// the platform, holds the focus view and one modal view (a pop-up menu).
+
+#include "PlatformFrame.h"
+#include "ViewContainer.h"
+
+#include <memory>
+#include <vector>
+
+namespace lumigui {
+
+class IEventLoop;
+
+// The editor that owns a frame.
+class VSTGUIEditorInterface {
+  public:
+    virtual ~VSTGUIEditorInterface() = default;
+};
+
+class CFrame : public CViewContainer {
+  public:
+    CFrame(const CRect& size, VSTGUIEditorInterface* editor = nullptr);
+    ~CFrame() override;
+
+    CFrame* asFrame() const override { return const_cast<CFrame*>(this); }
+    VSTGUIEditorInterface* getEditor() const { return editor; }
+
+    // Shows the frame in the window `parent` through the platform layer.
+    bool open(void* parent, PlatformType type = PlatformType::kDefaultNative);
+    // Lets the off-screen driver stand in for a window; not owned.
+    void setPlatformFrame(IPlatformFrame* platformFrame);
+    // Tears the tree down (nothing is reported on the way) and drops the caller's reference.
+    void close();
+    bool isClosing() const { return closing; }
+
+    void setEventLoop(IEventLoop* loop) { eventLoop = loop; }
+    // The loop that timers and child processes of this frame use.
+    IEventLoop* getEventLoop() const;
+
+    // Focus: the view that gets keys. Clearing it ends a text entry.
+    void setFocusView(CView* view);
+    CView* getFocusView() const { return focusView; }
+
+    // A view drawn above everything and getting all input until it is ended. Takes a
+    // reference; coordinates are the frame's.
+    void setModalView(CView* view);
+    CView* getModalView() const { return modalView.get(); }
+    // Ends the modal view without any report.
+    void endModalView();
+
+    // Marks dirty views for redraw and lets the platform paint.
+    void idle();
+    void invalidRect(const CRect& rect) override;
+    bool hasPendingAreas() const { return !pendingAreas.empty(); }
+    const std::vector<CRect>& pendingAreaList() const { return pendingAreas; }
+    // Paints every recorded area bottom-up and forgets them; returns what was painted.
+    std::vector<CRect> paintPendingAreas(CDrawContext& context);
+    // Paints `area` regardless of what was recorded (exposed windows, full snapshots).
+    void paintArea(CDrawContext& context, const CRect& area);
+
+    // Input from the platform, in frame coordinates.
+    CMouseEventResult platformOnMouseDown(CPoint where, const CButtonState& buttons);
+    CMouseEventResult platformOnMouseUp(CPoint where, const CButtonState& buttons);
+    CMouseEventResult platformOnMouseMoved(CPoint where, const CButtonState& buttons);
+    void platformOnMouseCancel();
+    bool platformOnKeyDown(const CKeyEvent& key);
+    bool platformOnKeyUp(const CKeyEvent& key);
+
+    // Called by containers before a view leaves the tree.
+    void onViewRemoved(CView* view);
+
+  private:
+    void tearDown();
+
+    VSTGUIEditorInterface* editor;
+    IEventLoop* eventLoop = nullptr;
+    std::unique_ptr<IPlatformFrame> ownedPlatform;
+    IPlatformFrame* platform = nullptr;
+    CView* focusView = nullptr;
+    SharedPointer<CView> modalView;
+    bool modalHasMouse = false;
+    bool closing = false;
+    bool tornDown = false;
+    std::vector<CRect> pendingAreas;
+};
+
+} // namespace lumigui

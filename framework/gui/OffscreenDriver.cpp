@@ -1,0 +1,116 @@
+#include "OffscreenDriver.h"
+
+#include "CairoDrawContext.h"
+
+#include <cairo.h>
+
+namespace lumigui {
+
+OffscreenDriver::OffscreenDriver(CFrame* f) : frame(f) {
+    const CRect& r = frame->getViewSize();
+    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(r.getWidth()),
+                                         static_cast<int>(r.getHeight()));
+    frame->setPlatformFrame(this);
+    frame->setEventLoop(&eventLoop);
+}
+
+OffscreenDriver::~OffscreenDriver() {
+    detach();
+    cairo_surface_destroy(surface);
+}
+
+void OffscreenDriver::detach() {
+    if (!frame)
+        return;
+    frame->setPlatformFrame(nullptr);
+    frame->setEventLoop(nullptr);
+    frame = nullptr;
+}
+
+std::vector<CRect> OffscreenDriver::render() {
+    if (!frame)
+        return {};
+    cairo_t* cr = cairo_create(surface);
+    CairoDrawContext context(cr);
+    auto painted = frame->paintPendingAreas(context);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    return painted;
+}
+
+void OffscreenDriver::renderAll() {
+    if (!frame)
+        return;
+    frame->invalid();
+    render();
+}
+
+void OffscreenDriver::idle() {
+    if (frame)
+        frame->idle();
+    render();
+}
+
+void OffscreenDriver::advance(uint32_t ms) {
+    eventLoop.advance(ms);
+    render();
+}
+
+CColor OffscreenDriver::pixel(int x, int y) const {
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    if (x < 0 || y < 0 || x >= width || y >= height)
+        return kTransparentCColor;
+    const unsigned char* row =
+        cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+    const uint32_t argb = reinterpret_cast<const uint32_t*>(row)[x];
+    const uint8_t a = argb >> 24;
+    auto unpremultiply = [a](uint32_t c) {
+        return static_cast<uint8_t>(a ? (c * 255 + a / 2) / a : 0);
+    };
+    return {unpremultiply((argb >> 16) & 0xFF), unpremultiply((argb >> 8) & 0xFF),
+            unpremultiply(argb & 0xFF), a};
+}
+
+bool OffscreenDriver::savePng(const std::string& path) const {
+    return cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
+CMouseEventResult OffscreenDriver::mouseDown(double x, double y, int32_t buttons) {
+    return frame ? frame->platformOnMouseDown(CPoint(x, y), buttons) : kMouseEventNotHandled;
+}
+
+CMouseEventResult OffscreenDriver::mouseUp(double x, double y, int32_t buttons) {
+    return frame ? frame->platformOnMouseUp(CPoint(x, y), buttons) : kMouseEventNotHandled;
+}
+
+CMouseEventResult OffscreenDriver::mouseMoved(double x, double y, int32_t buttons) {
+    return frame ? frame->platformOnMouseMoved(CPoint(x, y), buttons) : kMouseEventNotHandled;
+}
+
+void OffscreenDriver::click(double x, double y, int32_t buttons) {
+    mouseDown(x, y, buttons);
+    mouseUp(x, y, buttons);
+}
+
+bool OffscreenDriver::keyDown(const CKeyEvent& key) {
+    return frame ? frame->platformOnKeyDown(key) : false;
+}
+
+bool OffscreenDriver::keyDown(VirtualKey key, uint32_t modifiers) {
+    return keyDown(CKeyEvent{0, key, modifiers});
+}
+
+void OffscreenDriver::typeText(const std::string& utf8) {
+    for (size_t i = 0; i < utf8.size();) {
+        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+        const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
+        for (size_t k = 1; k < length && i + k < utf8.size(); ++k)
+            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        keyDown(CKeyEvent{c, VirtualKey::None, 0});
+        i += length;
+    }
+}
+
+} // namespace lumigui

@@ -1,0 +1,58 @@
+#pragma once
+// Runs a frame with no display at all: it renders into an image, takes injected mouse
+// and keyboard events and timer ticks, and saves PNG snapshots. Tests and tools use it.
+
+#include "EventLoop.h"
+#include "Frame.h"
+#include "PlatformFrame.h"
+
+#include <string>
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace lumigui {
+
+class OffscreenDriver : public IPlatformFrame {
+  public:
+    // Drives `frame` (not owned; it must outlive the driver or be closed first with
+    // `detach`). The driver's manual loop becomes the frame's event loop.
+    explicit OffscreenDriver(CFrame* frame);
+    ~OffscreenDriver() override;
+    OffscreenDriver(const OffscreenDriver&) = delete;
+    OffscreenDriver& operator=(const OffscreenDriver&) = delete;
+
+    void detach();
+    ManualEventLoop& loop() { return eventLoop; }
+
+    // Paints what the frame recorded; returns the areas painted.
+    std::vector<CRect> render();
+    // Paints the whole frame.
+    void renderAll();
+    // Idle work then painting, as the frame's idle timer would do.
+    void idle();
+    // Advances the loop's clock (timers fire), then paints.
+    void advance(uint32_t ms);
+
+    CColor pixel(int x, int y) const;
+    bool savePng(const std::string& path) const;
+
+    CMouseEventResult mouseDown(double x, double y, int32_t buttons = kLButton);
+    CMouseEventResult mouseUp(double x, double y, int32_t buttons = kLButton);
+    CMouseEventResult mouseMoved(double x, double y, int32_t buttons = 0);
+    // Press and release at the same point.
+    void click(double x, double y, int32_t buttons = kLButton);
+    bool keyDown(const CKeyEvent& key);
+    bool keyDown(VirtualKey key, uint32_t modifiers = 0);
+    // Types each character of `utf8` as a key press.
+    void typeText(const std::string& utf8);
+
+    void areasInvalidated() override {}
+    void idleDone() override { render(); }
+
+  private:
+    CFrame* frame;
+    ManualEventLoop eventLoop;
+    cairo_surface_t* surface = nullptr;
+};
+
+} // namespace lumigui

@@ -1,0 +1,29 @@
+#pragma once
+// What a frame needs from the window system it is shown in.
+
+#include "GuiTypes.h"
+
+#include <memory>
+
+namespace lumigui {
+
+class CFrame;
+class IEventLoop;
+
+enum class PlatformType { kDefaultNative, kX11EmbedWindowID };
+
+class IPlatformFrame {
+  public:
+    virtual ~IPlatformFrame() = default;
+    // The frame recorded areas to redraw; the platform paints them soon, on the UI thread.
+    virtual void areasInvalidated() = 0;
+    // The frame's idle work is done: a good moment to paint.
+    virtual void idleDone() = 0;
+};
+
+// Creates the window-system side of `frame` inside `parent`; null when that cannot be
+// done (no display, no event loop). Implemented once per platform.
+std::unique_ptr<IPlatformFrame> createPlatformFrame(CFrame& frame, void* parent, PlatformType type,
+                                                    IEventLoop* loop);
+
+} // namespace lumigui
