@@ -1,0 +1,443 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "EngineTestFixtures.h"
+#include "MessageFiles.h"
+#include "SysexCodec.h"
+
+namespace lumipane {
+namespace {
+
+using testing::engineImage;
+using testing::fillPagesWithPattern;
+using testing::readWholeFile;
+using testing::ScratchDirectory;
+using testing::writeBytes;
+using testing::writeText;
+using Bytes = std::vector<uint8_t>;
+
+std::vector<uint8_t> regexPairs(const std::string& text, int maximum) {
+    static const std::regex pair("[0-9A-F]{2}");
+    std::vector<uint8_t> bytes;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), pair);
+         it != std::sregex_iterator() && int(bytes.size()) < maximum; ++it)
+        bytes.push_back(uint8_t(std::stoi(it->str(), nullptr, 16)));
+    return bytes;
+}
+
+std::vector<uint8_t> scannedPairs(const std::string& text, int maximum) {
+    std::vector<uint8_t> bytes(size_t(std::max(maximum, 0)) + 1, 0xEE);
+    const int32_t count = parseHexPairs(text, maximum, bytes.data());
+    EXPECT_EQ(bytes[size_t(count)], 0xEE) << "wrote past the count for \"" << text << "\"";
+    bytes.resize(size_t(count));
+    return bytes;
+}
+
+TEST(ParseHexPairs, GivesExactlyTheRegexMatches) {
+    const std::string texts[] = {
+        "",
+        "F0",
+        "F0F",
+        "F0F7",
+        "0xF7",
+        "f0 41",
+        "F04110",
+        "F0 41 10",
+        "F0,41;10",
+        "A",
+        "AAA",
+        "AAAA",
+        "GF0",
+        "F G0 7F",
+        "1 23 456",
+        "\tF0\r\n41",
+        "fF0",
+        "F0f7F7",
+        "ZZ9AZ",
+        "0123456789ABCDEF",
+        std::string("F0\0"
+                    "41",
+                    5),
+        "F0 41 10 45 12 10 00 00 48 69 00 F7",
+    };
+    for (const std::string& text : texts) {
+        for (const int maximum : {0, 1, 2, 3, 74}) {
+            EXPECT_EQ(scannedPairs(text, maximum), regexPairs(text, maximum))
+                << "\"" << text << "\" maximum " << maximum;
+        }
+    }
+}
+
+TEST(ParseHexPairs, KnownLines) {
+    EXPECT_EQ(scannedPairs("F04110", 74), (Bytes{0xF0, 0x41, 0x10}));
+    EXPECT_EQ(scannedPairs("f0 41", 74), (Bytes{0x41}));
+    EXPECT_EQ(scannedPairs("0xF7", 74), (Bytes{0xF7}));
+    EXPECT_EQ(scannedPairs("F0F", 74), (Bytes{0xF0}));
+}
+
+TEST(MessageFileType, MatchesTheSuffixPatterns) {
+    const std::regex binary(".syx$");
+    const std::regex hexText(".txt$");
+    const std::string paths[] = {"a.syx",     "a.txt", "syx",       ".syx",      "asyx",
+                                 "x.TXT",     "x.Syx", "a.syx.txt", "a.txt.syx", "a.syxx",
+                                 "",          "a.sy",  "a\nsyx",    "a\rtxt",    "/tmp/ß.txt",
+                                 "dir.syx/f", "a_txt", "a txt"};
+    for (const std::string& path : paths) {
+        const MessageFileType expected = std::regex_search(path, binary) ? MessageFileType::Binary
+                                         : std::regex_search(path, hexText)
+                                             ? MessageFileType::HexText
+                                             : MessageFileType::None;
+        EXPECT_EQ(messageFileType(path.c_str()), expected) << "\"" << path << "\"";
+    }
+    EXPECT_EQ(messageFileType("a.syx"), MessageFileType::Binary);
+    EXPECT_EQ(messageFileType("a.txt"), MessageFileType::HexText);
+    EXPECT_EQ(messageFileType("x.TXT"), MessageFileType::None);
+}
+
+class MessageFiles : public ::testing::Test {
+  protected:
+    ScratchDirectory scratch;
+    DisplayEngine engine;
+};
+
+TEST_F(MessageFiles, BinaryTextMessageIsTakenWithTheEnginesDeviceAndChecksum) {
+    setDeviceId(engine, 5);
+    const std::string path = scratch.file("hi.syx");
+    writeBytes(path, {0xF0, 0x41, 0x10, 0x45, 0x12, 0x10, 0x00, 0x00, 0x48, 0x69, 0x33, 0xF7});
+    EXPECT_TRUE(importTextFile(engine, path.c_str()));
+    EXPECT_STREQ(engine.messageText, "Hi");
+    // Checksum of 10 00 00 48 69: 128 - (0x10 + 0x48 + 0x69) mod 128 = 0x3F.
+    EXPECT_STREQ(engine.textMessageHex, "F0 41 05 45 12 10 00 00 48 69 3F F7");
+    EXPECT_EQ(engine.uiScreen, kScreenMain);
+}
+
+TEST_F(MessageFiles, HexTextMessageReadsOnlyTheFirstLine) {
+    const std::string path = scratch.file("hi.txt");
+    writeText(path, "F0 41 10 45 12 10 00 00 48 69 00 F7\nF0 41 10 45 12 10 00 00 4A 4B 00 F7\n");
+    EXPECT_TRUE(importTextFile(engine, path.c_str()));
+    EXPECT_STREQ(engine.messageText, "Hi");
+    EXPECT_STREQ(engine.textMessageHex, "F0 41 10 45 12 10 00 00 48 69 3F F7");
+}
+
+TEST_F(MessageFiles, OneCharacterYFormatTextFromBothFileTypes) {
+    engine.sysexFormat = 1;
+    setDeviceId(engine, 3);
+    const std::string binary = scratch.file("a.syx");
+    const std::string hex = scratch.file("a.txt");
+    writeBytes(binary, {0xF0, 0x43, 0x10, 0x4C, 0x06, 0x00, 0x00, 0x41, 0xF7});
+    writeText(hex, "F0 43 10 4C 06 00 00 42 F7");
+    EXPECT_TRUE(importTextFile(engine, binary.c_str()));
+    EXPECT_STREQ(engine.messageText, "A");
+    EXPECT_STREQ(engine.textMessageHex, "F0 43 13 4C 06 00 00 41 F7");
+    EXPECT_TRUE(importTextFile(engine, hex.c_str()));
+    EXPECT_STREQ(engine.messageText, "B");
+}
+
+TEST_F(MessageFiles, ControlAndHighBytesOfATextBecomeSpaces) {
+    const std::string path = scratch.file("ctl.syx");
+    writeBytes(
+        path, {0xF0, 0x41, 0x10, 0x45, 0x12, 0x10, 0x00, 0x00, 0x41, 0x0D, 0xC8, 0x42, 0x00, 0xF7});
+    EXPECT_TRUE(importTextFile(engine, path.c_str()));
+    EXPECT_STREQ(engine.messageText, "A  B");
+}
+
+TEST_F(MessageFiles, LongTextIsCutToThirtyTwoCharacters) {
+    Bytes message = {0xF0, 0x41, 0x10, 0x45, 0x12, 0x10, 0x00, 0x00};
+    for (int i = 0; i < 32; ++i)
+        message.push_back(uint8_t('a' + i % 26));
+    message.push_back(0x00);
+    message.push_back(0xF7);
+    ASSERT_EQ(message.size(), 42u);
+    const std::string path = scratch.file("long.syx");
+    writeBytes(path, message);
+    EXPECT_TRUE(importTextFile(engine, path.c_str()));
+    EXPECT_EQ(std::string(engine.messageText), "abcdefghijklmnopqrstuvwxyzabcdef");
+}
+
+struct Refusal {
+    const char* name;
+    const char* fileName;
+    std::string content; // hex pairs for .txt, raw bytes spelled as hex for .syx
+    MessageKind kind;
+    int32_t sysexFormat;
+};
+
+Bytes bytesOf(const std::string& hex) {
+    Bytes bytes(hex.size());
+    bytes.resize(size_t(parseHexPairs(hex, int32_t(hex.size()), bytes.data())));
+    return bytes;
+}
+
+std::string rolandPageHex(const char* address) {
+    std::string hex = std::string("F0 41 10 45 12 10 ") + address;
+    for (int i = 0; i < 64; ++i)
+        hex += " 1F";
+    return hex + " 00 F7";
+}
+
+// An R-Format text message of `length` bytes (header, 'A's, checksum, F7).
+std::string textHexOfLength(int length) {
+    std::string hex = "F0 41 10 45 12 10 00 00";
+    for (int i = 0; i < length - 10; ++i)
+        hex += " 41";
+    return hex + " 00 F7";
+}
+
+std::string yTextHexOfLength(int length) {
+    std::string hex = "F0 43 10 4C 06 00 00";
+    for (int i = 0; i < length - 8; ++i)
+        hex += " 41";
+    return hex + " F7";
+}
+
+TEST_F(MessageFiles, RefusedFilesLeaveTheEngineExactlyAsItWas) {
+    const std::string hiText = "F0 41 10 45 12 10 00 00 48 69 00 F7";
+    const Refusal table[] = {
+        {"Y text while R", "y.syx", "F0 43 10 4C 06 00 00 41 F7", MessageKind::Text, 0},
+        {"R text while Y", "r.txt", hiText, MessageKind::Text, 1},
+        {"10-byte binary text", "ten.syx", "F0 41 10 45 12 10 00 00 48 F7", MessageKind::Text, 0},
+        {"10-pair hex text", "ten.txt", "F0 41 10 45 12 10 00 00 48 F7", MessageKind::Text, 0},
+        {"43-byte binary text", "big.syx", textHexOfLength(43), MessageKind::Text, 0},
+        {"41-byte binary Y text", "bigy.syx", yTextHexOfLength(41), MessageKind::Text, 1},
+        {"no F7", "nof7.syx", "F0 41 10 45 12 10 00 00 48 69 00 00", MessageKind::Text, 0},
+        {"wrong address", "addr.syx", "F0 41 10 45 12 10 01 00 48 69 00 F7", MessageKind::Text, 0},
+        {"wrong maker", "maker.txt", "F0 42 10 45 12 10 00 00 48 69 00 F7", MessageKind::Text, 0},
+        {"lower-case hex", "lower.txt", "f0 41 10 45 12 10 00 00 48 69 00 F7", MessageKind::Text,
+         0},
+        {"upper-case suffix", "hi.TXT", hiText, MessageKind::Text, 0},
+        {"mixed-case suffix", "hi.Syx", hiText, MessageKind::Text, 0},
+        {"empty hex file", "empty.txt", "", MessageKind::Text, 0},
+        {"empty line first", "blank.txt", "\n" + hiText, MessageKind::Text, 0},
+        {"page 10 06 00", "p6.syx", rolandPageHex("06 00"), MessageKind::Page, 0},
+        {"page 10 01 20", "p20.txt", rolandPageHex("01 20"), MessageKind::Page, 0},
+        {"page 10 00 00", "p0.txt", rolandPageHex("00 00"), MessageKind::Page, 0},
+        {"R page 10 bytes", "short.txt", "F0 41 10 45 12 10 01 00 1F F7", MessageKind::Page, 0},
+        {"R page 75 bytes", "long.syx", rolandPageHex("01 00") + " 00", MessageKind::Page, 0},
+        {"Y page start 30H", "y30.txt", "F0 43 10 4C 07 00 30 7F F7", MessageKind::Page, 1},
+        {"Y page 8 bytes", "y8.syx", "F0 43 10 4C 07 00 00 F7", MessageKind::Page, 1},
+        {"Y text as page", "yt.txt", "F0 43 10 4C 06 00 00 41 F7", MessageKind::Page, 1},
+        {"F7 too early in page", "early.txt", "F0 41 F7 45 12 10 01 00 1F 1F 1F 00 F7",
+         MessageKind::Page, 0},
+    };
+    for (const Refusal& r : table) {
+        DisplayEngine subject;
+        subject.sysexFormat = r.sysexFormat;
+        fillPagesWithPattern(subject);
+        subject.editPage = 2;
+        subject.editorOpen = true;
+        const std::string path = scratch.file(r.fileName);
+        if (messageFileType(path.c_str()) == MessageFileType::Binary)
+            writeBytes(path, bytesOf(r.content));
+        else
+            writeText(path, r.content);
+        const auto before = engineImage(subject);
+        const bool taken = r.kind == MessageKind::Text ? importTextFile(subject, path.c_str())
+                                                       : importPageFile(subject, path.c_str());
+        EXPECT_FALSE(taken) << r.name;
+        EXPECT_EQ(engineImage(subject), before) << r.name;
+    }
+}
+
+TEST_F(MessageFiles, MissingFileAndDirectoryAreRefused) {
+    const auto before = engineImage(engine);
+    EXPECT_FALSE(importTextFile(engine, scratch.file("absent.syx").c_str()));
+    std::filesystem::create_directory(scratch.file("folder.txt"));
+    EXPECT_FALSE(importPageFile(engine, scratch.file("folder.txt").c_str()));
+    EXPECT_EQ(engineImage(engine), before);
+}
+
+TEST_F(MessageFiles, NamedPipeIsRefusedWithoutBlocking) {
+    const std::string path = scratch.file("pipe.syx");
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    // Opening a pipe for reading would wait for a writer forever.
+    EXPECT_FALSE(importPageFile(engine, path.c_str()));
+}
+
+TEST_F(MessageFiles, RolandPageGoesToTheEditPageWhateverItsAddress) {
+    engine.editPage = 2;
+    const std::string path = scratch.file("page10.txt");
+    writeText(path, rolandPageHex("05 40"));
+    EXPECT_TRUE(importPageFile(engine, path.c_str()));
+    for (int row = 0; row < kPageRows; ++row)
+        EXPECT_EQ(engine.dotPages[2][row], 0xFFFFu) << row;
+    EXPECT_EQ(engine.dotPages[9][0], 0u);
+    EXPECT_EQ(engine.pagesChanged, 1u << 2);
+    EXPECT_EQ(std::string(engine.pageMessageHex).substr(0, 24), "F0 41 10 45 12 10 02 00 ");
+    EXPECT_EQ(engine.shownPage, -1);
+}
+
+TEST_F(MessageFiles, ShortRolandPageKeepsTheDotsItDoesNotCarry) {
+    engine.editPage = 1;
+    for (int row = 0; row < kPageRows; ++row)
+        engine.dotPages[1][row] = 0xFFFF;
+    const std::string path = scratch.file("short.syx");
+    // 11 bytes: one data byte (row 0, columns 0..4 dark).
+    writeBytes(path, {0xF0, 0x41, 0x10, 0x45, 0x12, 0x10, 0x01, 0x40, 0x00, 0x00, 0xF7});
+    EXPECT_TRUE(importPageFile(engine, path.c_str()));
+    EXPECT_EQ(engine.dotPages[1][0], 0x07FFu);
+    EXPECT_EQ(engine.dotPages[1][1], 0xFFFFu);
+}
+
+TEST_F(MessageFiles, ExportedFilesHaveTheExactBytes) {
+    struct Export {
+        const char* name;
+        int32_t sysexFormat;
+        MessageKind kind;
+        const char* fileName;
+        size_t length;
+    };
+    const Export table[] = {
+        {"R page hex", 0, MessageKind::Page, "rp.txt", 221},
+        {"Y page hex", 1, MessageKind::Page, "yp.txt", 168},
+        {"R text hex", 0, MessageKind::Text, "rt.txt", 59},
+        {"Y text hex", 1, MessageKind::Text, "yt.txt", 53},
+        {"R page binary", 0, MessageKind::Page, "rp.syx", 74},
+        {"Y page binary", 1, MessageKind::Page, "yp.syx", 56},
+        {"R text binary", 0, MessageKind::Text, "rt.syx", 20},
+        {"Y text binary", 1, MessageKind::Text, "yt.syx", 18},
+    };
+    for (const Export& e : table) {
+        DisplayEngine subject;
+        subject.sysexFormat = e.sysexFormat;
+        setDeviceId(subject, subject.deviceId);
+        const std::string path = scratch.file(e.fileName);
+        writeText(path, std::string(500, 'x')); // an export truncates
+        const bool written = e.kind == MessageKind::Page ? exportPageFile(subject, path.c_str())
+                                                         : exportTextFile(subject, path.c_str());
+        EXPECT_TRUE(written) << e.name;
+        const std::string file = readWholeFile(path);
+        EXPECT_EQ(file.size(), e.length) << e.name;
+        const bool binary = messageFileType(path.c_str()) == MessageFileType::Binary;
+        const std::string expected =
+            e.kind == MessageKind::Page
+                ? (binary
+                       ? std::string(reinterpret_cast<const char*>(subject.pageMessage), e.length)
+                       : std::string(subject.pageMessageHex))
+                : (binary
+                       ? std::string(reinterpret_cast<const char*>(subject.textMessage), e.length)
+                       : std::string(subject.textMessageHex));
+        EXPECT_EQ(file, expected) << e.name;
+    }
+    DisplayEngine yFormat;
+    yFormat.sysexFormat = 1;
+    const std::string path = scratch.file("space.txt");
+    exportPageFile(yFormat, path.c_str());
+    EXPECT_EQ(readWholeFile(path).back(), ' ');
+    DisplayEngine rFormat;
+    exportTextFile(rFormat, path.c_str());
+    EXPECT_EQ(readWholeFile(path), "F0 41 10 45 12 10 00 00 49 6E 70 75 74 20 54 65 78 74 1B F7");
+}
+
+TEST_F(MessageFiles, ExportThenImportGivesTheSameFields) {
+    for (const int32_t format : {0, 1}) {
+        for (const char* name : {"round.syx", "round.txt"}) {
+            DisplayEngine source;
+            source.sysexFormat = format;
+            source.editPage = format == 0 ? 6 : 0;
+            fillPagesWithPattern(source);
+            std::strcpy(source.messageText, "Round trip ~!");
+            const std::string pagePath = scratch.file(std::string("page-") + name);
+            const std::string textPath = scratch.file(std::string("text-") + name);
+            ASSERT_TRUE(exportPageFile(source, pagePath.c_str()));
+            ASSERT_TRUE(exportTextFile(source, textPath.c_str()));
+
+            DisplayEngine target;
+            target.sysexFormat = format;
+            target.editPage = source.editPage;
+            EXPECT_TRUE(importPageFile(target, pagePath.c_str())) << format << name;
+            EXPECT_TRUE(importTextFile(target, textPath.c_str())) << format << name;
+            EXPECT_EQ(std::memcmp(target.dotPages[source.editPage],
+                                  source.dotPages[source.editPage], sizeof source.dotPages[0]),
+                      0)
+                << format << name;
+            EXPECT_STREQ(target.messageText, source.messageText);
+            EXPECT_STREQ(target.pageMessageHex, source.pageMessageHex);
+            EXPECT_STREQ(target.textMessageHex, source.textMessageHex);
+        }
+    }
+}
+
+TEST_F(MessageFiles, PathWithNonAsciiCharactersOpensThatFile) {
+    const std::string path = scratch.file("Grüße ページ.txt");
+    std::strcpy(engine.messageText, "Unicode");
+    ASSERT_TRUE(exportTextFile(engine, path.c_str()));
+    EXPECT_TRUE(std::filesystem::exists(path));
+    // A neighbour with the same name in another normalisation must not be the one read.
+    writeText(scratch.file("Gru\xCC\x88\xC3\x9F"
+                           "e ページ.txt"),
+              "F0 41 10 45 12 10 00 00 58 00 F7");
+    DisplayEngine target;
+    EXPECT_TRUE(importTextFile(target, path.c_str()));
+    EXPECT_STREQ(target.messageText, "Unicode");
+}
+
+TEST_F(MessageFiles, ExportReportsAFailedWrite) {
+    const std::string path = scratch.file("full.syx");
+    std::filesystem::create_symlink("/dev/full", path);
+    EXPECT_FALSE(exportPageFile(engine, path.c_str()));
+    EXPECT_FALSE(exportTextFile(engine, scratch.file("no/such/folder.txt").c_str()));
+}
+
+TEST_F(MessageFiles, ExportToAPathOfNeitherTypeWritesNothing) {
+    for (const char* name : {"page.TXT", "page.Syx", "page.mid", "page.tx"}) {
+        const std::string path = scratch.file(name);
+        EXPECT_FALSE(exportPageFile(engine, path.c_str())) << name;
+        EXPECT_FALSE(exportTextFile(engine, path.c_str())) << name;
+        EXPECT_FALSE(std::filesystem::exists(path)) << name;
+    }
+}
+
+TEST_F(MessageFiles, HexLineBeyondTheMaximumIsReadUpToIt) {
+    // 50 pairs: only the first 42 count, and they hold no F7, so the text is refused.
+    std::string line = "F0 41 10 45 12 10 00 00";
+    for (int i = 0; i < 42; ++i)
+        line += " 41";
+    line += " F7";
+    const std::string path = scratch.file("wide.txt");
+    writeText(path, line);
+    EXPECT_FALSE(importTextFile(engine, path.c_str()));
+}
+
+TEST_F(MessageFiles, YFormatPageHexRoundTripAndStartPosition) {
+    engine.sysexFormat = 1;
+    fillPagesWithPattern(engine);
+    const std::string path = scratch.file("y.txt");
+    ASSERT_TRUE(exportPageFile(engine, path.c_str()));
+    const std::string exported = readWholeFile(path);
+    EXPECT_EQ(exported.substr(0, 21), "F0 43 10 4C 07 00 00 ");
+
+    DisplayEngine target;
+    target.sysexFormat = 1;
+    target.pagesChanged = 0x30;
+    EXPECT_TRUE(importPageFile(target, path.c_str()));
+    EXPECT_EQ(std::memcmp(target.dotPages[0], engine.dotPages[0], sizeof engine.dotPages[0]), 0);
+    EXPECT_EQ(target.pagesChanged, 1u);
+
+    // Start position 16 writes data byte j to position 16 + j.
+    writeText(path, "F0 43 10 4C 07 00 10 7F F7");
+    DisplayEngine shifted;
+    shifted.sysexFormat = 1;
+    EXPECT_TRUE(importPageFile(shifted, path.c_str()));
+    EXPECT_EQ(shifted.dotPages[0][0], 0x01FCu); // columns 7..13 of row 0
+}
+
+TEST(StoreMessageText, ReplacesUnprintableBytesAndClearsTheRest) {
+    DisplayEngine engine;
+    const uint8_t bytes[] = {'O', 'K', 0x1F, 0x7F, 0x80, 0xFF, ' '};
+    storeMessageText(engine, bytes, 7);
+    EXPECT_EQ(std::string(engine.messageText, kMessageTextSize),
+              std::string("OK \x7F   ") + std::string(kMessageTextSize - 7, '\0'));
+    storeMessageText(engine, bytes, -3);
+    EXPECT_STREQ(engine.messageText, "");
+    encodeTextMessage(engine);
+    EXPECT_STREQ(engine.textMessageHex, "F0 41 10 45 12 10 00 00 20 50 F7");
+}
+
+} // namespace
+} // namespace lumipane
