@@ -1,0 +1,165 @@
+#include "PlayCommand.h"
+
+#include "FrameText.h"
+#include "PlayOptions.h"
+#include "PluginSession.h"
+#include "SongFile.h"
+#include "SongPlayer.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <thread>
+
+namespace lumipane::play {
+namespace {
+
+// Engine commands, as the configuration view sends them.
+constexpr int32_t kCommandDeviceId = 0x1004;
+constexpr int32_t kCommandSysexFormat = 0x1008;
+// The device number steps through at most 33 values before it comes round.
+constexpr int kMaxDeviceSteps = 34;
+// Songs shorter than this finish before a progress line would help.
+constexpr int64_t kProgressMinSamples = 20 * kSampleRate;
+
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void onInterrupt(int) {
+    interrupted = 1;
+}
+
+void reportError(const PlayStreams& streams, const std::string& subject, const std::string& why) {
+    std::fprintf(streams.err, "lumipane-play: %s: %s\n", subject.c_str(), why.c_str());
+}
+
+// Brings the plug-in to the chosen format and device with the commands its
+// configuration view sends; false when the device does not exist in the format.
+bool applySettings(PluginSession& session, const PlayOptions& options) {
+    if (options.sysexFormat != kKeepFormat && session.engine().sysexFormat != options.sysexFormat)
+        session.sendCommand(kCommandSysexFormat, 1.0);
+    if (options.deviceId == kKeepDevice)
+        return true;
+    for (int step = 0; step < kMaxDeviceSteps; ++step) {
+        if (session.engine().deviceId == options.deviceId)
+            return true;
+        session.sendCommand(kCommandDeviceId, 1.0);
+    }
+    return false;
+}
+
+bool samePicture(const LcdPicture& a, const LcdPicture& b) {
+    return a.shownPage == b.shownPage && std::memcmp(a.rows, b.rows, sizeof a.rows) == 0 &&
+           std::memcmp(a.text, b.text, sizeof a.text) == 0;
+}
+
+} // namespace
+
+int runPlayCommand(const std::vector<std::string>& args, const std::string& programPath,
+                   const PlayStreams& streams) {
+    PlayOptions options;
+    std::string usageError;
+    if (!parsePlayOptions(args, options, usageError)) {
+        std::fprintf(streams.err, "lumipane-play: %s\n%s", usageError.c_str(), kPlayUsage);
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(kPlayUsage, streams.out);
+        return 0;
+    }
+
+    const SongLoad load = readSongFile(options.songPath);
+    if (!load.ok()) {
+        reportError(streams, options.songPath, load.error);
+        return 1;
+    }
+    std::string bundle = options.pluginPath;
+    if (bundle.empty()) {
+        bundle = defaultBundlePath(programPath, streams.home);
+        if (bundle.empty()) {
+            reportError(streams, "LUMIPANE.vst3",
+                        "not found beside the program nor in ~/.vst3 (give --plugin PATH)");
+            return 1;
+        }
+    }
+    const bool realtime = options.realtime < 0 ? streams.outIsTerminal : options.realtime == 1;
+    std::string error;
+    std::unique_ptr<PluginSession> session = PluginSession::open(bundle, realtime, error);
+    if (!session) {
+        reportError(streams, bundle, "cannot load the plug-in: " + error);
+        return 1;
+    }
+    if (!session->openDisplay()) {
+        reportError(streams, bundle, "the plug-in did not send its display (Processor:openGUI)");
+        return 1;
+    }
+    if (!applySettings(*session, options)) {
+        reportError(streams, "--device",
+                    "device " + std::to_string(options.deviceId + 1) +
+                        " does not exist in Y-Format (1..16 or thru)");
+        return 1;
+    }
+
+    const bool animate = streams.outIsTerminal && options.atMillis.empty();
+    const ColorMode colours =
+        streams.outIsTerminal ? detectColorMode(streams.noColor, streams.colorTerm, streams.term)
+                              : ColorMode::None;
+    const auto start = std::chrono::steady_clock::now();
+    bool drawnBefore = false;
+    LcdPicture lastPrinted;
+
+    void (*previousHandler)(int) = SIG_DFL;
+    interrupted = 0;
+    if (animate) {
+        previousHandler = std::signal(SIGINT, onInterrupt);
+        std::fputs("\x1b[?25l", streams.out); // hide the cursor while animating
+    }
+
+    const FrameSink sink = [&](const PlayedFrame& played) {
+        if (interrupted)
+            return false;
+        if (realtime)
+            std::this_thread::sleep_until(start + std::chrono::milliseconds(played.songMillis));
+        if (streams.outIsTerminal) {
+            if (animate && drawnBefore)
+                std::fprintf(streams.out, "\x1b[%dA", kTerminalFrameLines);
+            else if (drawnBefore)
+                std::fputc('\n', streams.out);
+            std::fputs(
+                terminalFrameText(played.picture, played.look, played.songMillis, colours).c_str(),
+                streams.out);
+            std::fflush(streams.out);
+        } else if (!options.atMillis.empty() || !drawnBefore ||
+                   !samePicture(played.picture, lastPrinted)) {
+            std::fputs(plainFrameText(played.picture, played.songMillis).c_str(), streams.out);
+            lastPrinted = played.picture;
+        }
+        drawnBefore = true;
+        return !interrupted;
+    };
+
+    const bool showProgress = !realtime && streams.errIsTerminal && !streams.outIsTerminal &&
+                              load.song.endSample >= kProgressMinSamples;
+    auto lastProgress = std::chrono::steady_clock::now();
+    const ProgressSink progress = [&](int64_t position, int64_t songEnd) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastProgress < std::chrono::milliseconds(200))
+            return;
+        lastProgress = now;
+        std::fprintf(streams.err, "\rplaying %.1f / %.1f s\x1b[K", double(position) / kSampleRate,
+                     double(songEnd) / kSampleRate);
+        std::fflush(streams.err);
+    };
+
+    playSong(*session, load.song, options.atMillis, sink, showProgress ? progress : ProgressSink{});
+
+    if (showProgress)
+        std::fputs("\r\x1b[K", streams.err);
+    if (animate) {
+        std::fputs("\x1b[?25h", streams.out);
+        std::signal(SIGINT, previousHandler);
+    }
+    std::fflush(streams.out);
+    return interrupted ? 130 : 0;
+}
+
+} // namespace lumipane::play

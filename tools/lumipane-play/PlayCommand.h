@@ -1,0 +1,28 @@
+#pragma once
+// lumipane-play from argument list to exit status, with its output streams
+// passed in so that tests run it in-process.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace lumipane::play {
+
+struct PlayStreams {
+    std::FILE* out = stdout;
+    std::FILE* err = stderr;
+    bool outIsTerminal = false;
+    bool errIsTerminal = false;
+    // Environment looked at for colours and the default plug-in location.
+    const char* noColor = nullptr;
+    const char* colorTerm = nullptr;
+    const char* term = nullptr;
+    const char* home = nullptr;
+};
+
+// `programPath` locates the bundle built beside the program. Returns the exit
+// status: 0 played, 1 file or plug-in unusable, 2 usage error.
+int runPlayCommand(const std::vector<std::string>& args, const std::string& programPath,
+                   const PlayStreams& streams);
+
+} // namespace lumipane::play

@@ -1,0 +1,33 @@
+#pragma once
+// The command line of lumipane-play.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lumipane::play {
+
+inline constexpr int kKeepFormat = -1;
+inline constexpr int kKeepDevice = -2;
+inline constexpr int kAnyDevice = -1;
+// Latest song time --at accepts: ten hours.
+inline constexpr int64_t kMaxAtMillis = 36000000;
+
+struct PlayOptions {
+    std::string songPath;
+    std::string pluginPath;        // empty: look beside the program, then in ~/.vst3
+    int sysexFormat = kKeepFormat; // 0 R-Format, 1 Y-Format
+    int deviceId = kKeepDevice;    // engine value: -1 any, 0..31
+    int realtime = -1;             // -1: when standard output is a terminal
+    std::vector<int64_t> atMillis; // sorted, without repeats
+    bool help = false;
+};
+
+// Parses the arguments after the program name. On a usage error returns
+// false with the message in `error`.
+bool parsePlayOptions(const std::vector<std::string>& args, PlayOptions& options,
+                      std::string& error);
+
+extern const char* const kPlayUsage;
+
+} // namespace lumipane::play

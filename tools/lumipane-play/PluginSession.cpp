@@ -1,0 +1,224 @@
+#include "PluginSession.h"
+
+#include "EventList.h"
+#include "ModuleLoader.h"
+#include "ParameterChanges.h"
+#include "PluginInstance.h"
+#include "ProcessBuffers.h"
+#include "Song.h"
+
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivsthostapplication.h"
+#include "pluginterfaces/vst/ivstmessage.h"
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
+
+#include <cstring>
+#include <filesystem>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace lumipane::play {
+namespace {
+
+constexpr const char* kEditorOpenMessage = "GUIEditor:openGUI";
+constexpr const char* kEditorCloseMessage = "GUIEditor:closeGUI";
+constexpr const char* kEditorTimerMessage = "GUIEditor:gbTimer";
+constexpr const char* kValueChangeMessage = "GUIEditor:gbValueChange";
+constexpr const char* kProcessorOpenMessage = "Processor:openGUI";
+
+constexpr int kMappedControllers = kProgramChangeController + 1;
+constexpr ParamID kNoParameter = 0xFFFFFFFFu;
+
+} // namespace
+
+struct PluginSession::Impl {
+    std::unique_ptr<vsthost::LoadedModule> module;
+    std::unique_ptr<vsthost::PluginInstance> plugin;
+    bool active = false;
+    bool displayOpen = false;
+    bool realtime = false;
+    // The player stands in for the editor, which learns the engine address
+    // from "Processor:openGUI".
+    void* engineAddress = nullptr;
+
+    IPtr<vsthost::EventList> events;
+    IPtr<vsthost::ParameterChanges> changes;
+    std::unique_ptr<vsthost::ProcessBuffers> buffers;
+    ParamID mapping[16][kMappedControllers];
+
+    void sendMessage(const char* id);
+};
+
+PluginSession::PluginSession() : impl(std::make_unique<Impl>()) {}
+
+PluginSession::~PluginSession() {
+    Impl& s = *impl;
+    if (s.displayOpen)
+        s.sendMessage(kEditorCloseMessage);
+    if (s.active) {
+        s.plugin->processor()->setProcessing(false);
+        s.plugin->component()->setActive(false);
+    }
+    s.events = nullptr;
+    s.changes = nullptr;
+    s.plugin.reset();
+    s.module.reset(); // last: the module's code must outlive its objects
+}
+
+std::unique_ptr<PluginSession> PluginSession::open(const std::string& bundlePath, bool realtime,
+                                                   std::string& error) {
+    std::unique_ptr<PluginSession> session(new PluginSession);
+    Impl& s = *session->impl;
+    s.realtime = realtime;
+    s.module = vsthost::LoadedModule::load(bundlePath, error);
+    if (!s.module)
+        return nullptr;
+    s.plugin = vsthost::PluginInstance::create(*s.module, error);
+    if (!s.plugin)
+        return nullptr;
+    if (!s.plugin->componentConnection() || !s.plugin->controllerConnection()) {
+        error = "processor and controller cannot be connected";
+        return nullptr;
+    }
+    Impl* state = &s;
+    s.plugin->observeComponentMessages([state](IMessage* message) {
+        if (!message || !message->getMessageID() ||
+            std::strcmp(message->getMessageID(), kProcessorOpenMessage) != 0)
+            return;
+        const void* data = nullptr;
+        uint32 size = 0;
+        IAttributeList* attributes = message->getAttributes();
+        if (attributes && attributes->getBinary("gbset", data, size) == kResultOk && data &&
+            size == sizeof(void*))
+            std::memcpy(&state->engineAddress, data, sizeof(void*));
+    });
+
+    // The MIDI mapping, asked once per channel and controller as hosts do.
+    IMidiMapping* midiMapping = nullptr;
+    s.plugin->controller()->queryInterface(IMidiMapping::iid,
+                                           reinterpret_cast<void**>(&midiMapping));
+    for (int channel = 0; channel < 16; ++channel) {
+        for (int controller = 0; controller < kMappedControllers; ++controller) {
+            ParamID id = kNoParameter;
+            if (!midiMapping || midiMapping->getMidiControllerAssignment(
+                                    0, int16(channel), CtrlNumber(controller), id) != kResultTrue)
+                id = kNoParameter;
+            s.mapping[channel][controller] = id;
+        }
+    }
+    if (midiMapping)
+        midiMapping->release();
+
+    ProcessSetup setup{};
+    setup.processMode = realtime ? kRealtime : kOffline;
+    setup.symbolicSampleSize = kSample32;
+    setup.maxSamplesPerBlock = kBlockSamples;
+    setup.sampleRate = double(kSampleRate);
+    if (s.plugin->processor()->setupProcessing(setup) != kResultOk) {
+        error = "the processor refused 32-bit processing at 44.1 kHz";
+        return nullptr;
+    }
+    if (s.plugin->component()->setActive(true) != kResultOk) {
+        error = "the processor could not be activated";
+        return nullptr;
+    }
+    s.active = true;
+    s.plugin->processor()->setProcessing(true); // many processors answer kNotImplemented
+
+    s.events = owned(new vsthost::EventList());
+    s.changes = owned(new vsthost::ParameterChanges());
+    s.buffers = std::make_unique<vsthost::ProcessBuffers>(std::vector<int>{}, std::vector<int>{2},
+                                                          kBlockSamples);
+    return session;
+}
+
+// Messages from the editor reach the processor as if through the controller.
+void PluginSession::Impl::sendMessage(const char* id) {
+    plugin->sendToComponent(id);
+}
+
+bool PluginSession::openDisplay() {
+    impl->sendMessage(kEditorOpenMessage);
+    impl->displayOpen = true;
+    engineRecord = static_cast<const DisplayEngine*>(impl->engineAddress);
+    return engineRecord != nullptr;
+}
+
+void PluginSession::sendCommand(int32_t tag, double value) {
+    Impl& s = *impl;
+    IMessage* message = s.plugin->createMessage(kValueChangeMessage);
+    if (!message)
+        return;
+    if (IAttributeList* attributes = message->getAttributes()) {
+        attributes->setInt("tag", tag);
+        attributes->setFloat("val", value);
+    }
+    s.plugin->componentConnection()->notify(message);
+    message->release();
+}
+
+bool PluginSession::addNoteOn(int channel, int key, int velocity, int offset) {
+    return impl->events->addNoteOn(channel, float(velocity) / 127.0f, offset, key);
+}
+
+bool PluginSession::addSysex(const uint8_t* bytes, uint32_t size, int offset) {
+    return impl->events->addSysex(bytes, int(size), offset);
+}
+
+bool PluginSession::addMappedController(int channel, int controller, int value, int offset) {
+    if (controller < 0 || controller >= kMappedControllers)
+        return true;
+    const ParamID id = impl->mapping[channel & 15][controller];
+    if (id == kNoParameter)
+        return true;
+    // Hosts scale 7-bit data to the parameter's normalised range.
+    return impl->changes->add(id, double(value) / 127.0, offset);
+}
+
+bool PluginSession::blockIsEmpty() const {
+    return impl->events->getEventCount() == 0 && impl->changes->getParameterCount() == 0;
+}
+
+bool PluginSession::process(int samples) {
+    Impl& s = *impl;
+    ProcessData& data = s.buffers->prepare(samples, s.events, s.changes);
+    data.processMode = s.realtime ? kRealtime : kOffline;
+    const bool ok = s.plugin->processor()->process(data) == kResultOk;
+    s.events->clear();
+    s.changes->clear();
+    return ok;
+}
+
+DisplayFrame PluginSession::captureFrame() {
+    impl->sendMessage(kEditorTimerMessage);
+    DisplayFrame frame;
+    if (!engineRecord || engineRecord->framesWritten <= 0)
+        return frame;
+    // The player is the only reader and runs on the thread that processes,
+    // so the ring is quiet while it is read.
+    const int32_t newest = (engineRecord->framesWritten - 1) & engineRecord->frameRingMask;
+    frame = engineRecord->frameRing[newest];
+    const_cast<DisplayEngine*>(engineRecord)->framesRead = engineRecord->framesWritten;
+    return frame;
+}
+
+std::string defaultBundlePath(const std::string& programPath, const char* home) {
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    if (!programPath.empty()) {
+        const fs::path beside = fs::path(programPath).parent_path().parent_path() / "LUMIPANE.vst3";
+        if (fs::is_directory(beside, ignored))
+            return beside.string();
+    }
+    if (home && *home) {
+        const fs::path installed = fs::path(home) / ".vst3" / "LUMIPANE.vst3";
+        if (fs::is_directory(installed, ignored))
+            return installed.string();
+    }
+    return {};
+}
+
+} // namespace lumipane::play

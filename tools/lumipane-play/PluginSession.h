@@ -1,0 +1,68 @@
+#pragma once
+// The LUMIPANE plug-in as lumipane-play hosts it: the module loaded from its
+// bundle, processor and controller created and connected, processing set up at
+// 44.1 kHz in blocks of up to 512 samples, and the editor's side of the message
+// protocol played by the player so that it can read the engine's frames.
+
+#include "DisplayEngine.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace lumipane::play {
+
+inline constexpr int kBlockSamples = 512;
+
+// The controller's MIDI mapping: parameter IDs for CC 7, CC 11 and program
+// change (controller number 130) per channel, asked once as a host does.
+inline constexpr int kProgramChangeController = 130;
+
+class PluginSession {
+  public:
+    // Loads the bundle (or module binary) and prepares processing. Null with
+    // the reason in `error` when the plug-in cannot be loaded or set up.
+    static std::unique_ptr<PluginSession> open(const std::string& bundlePath, bool realtime,
+                                               std::string& error);
+    ~PluginSession();
+    PluginSession(const PluginSession&) = delete;
+    PluginSession& operator=(const PluginSession&) = delete;
+
+    // Sends "GUIEditor:openGUI" and keeps the engine address the processor
+    // answers with; false when no address came back.
+    bool openDisplay();
+    // The engine record whose address the processor sent; valid while open.
+    const DisplayEngine& engine() const { return *engineRecord; }
+
+    // A command as the editor sends it ("GUIEditor:gbValueChange").
+    void sendCommand(int32_t tag, double value);
+
+    // Events and parameter changes for the next block, at sample offsets from
+    // its start. Each returns false when the block's lists are full.
+    bool addNoteOn(int channel, int key, int velocity, int offset);
+    bool addSysex(const uint8_t* bytes, uint32_t size, int offset);
+    // A controller (7, 11) or program change (130) mapped to its parameter;
+    // true also when the mapping names no parameter (the data is dropped).
+    bool addMappedController(int channel, int controller, int value, int offset);
+    bool blockIsEmpty() const;
+
+    // Runs one process call of `samples` (1..kBlockSamples) with what was added.
+    bool process(int samples);
+
+    // One tick of the editor timer: the processor captures a frame into its
+    // ring; returns the newest one and marks every captured frame as drawn.
+    DisplayFrame captureFrame();
+
+  private:
+    PluginSession();
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+    const DisplayEngine* engineRecord = nullptr;
+};
+
+// Where the plug-in is looked for when no path is given: the bundle built
+// beside the program (<build>/bin/lumipane-play next to <build>/LUMIPANE.vst3),
+// then ~/.vst3/LUMIPANE.vst3. Empty when neither exists.
+std::string defaultBundlePath(const std::string& programPath, const char* home);
+
+} // namespace lumipane::play

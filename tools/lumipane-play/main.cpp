@@ -1,0 +1,24 @@
+// lumipane-play: plays a MIDI, SysEx or hex text file into the LUMIPANE
+// plug-in and shows its display in the terminal.
+
+#include "PlayCommand.h"
+
+#include <climits>
+#include <cstdlib>
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    char self[PATH_MAX] = {};
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    const std::string programPath = length > 0 ? std::string(self, size_t(length)) : argv[0];
+
+    lumipane::play::PlayStreams streams;
+    streams.outIsTerminal = isatty(STDOUT_FILENO) == 1;
+    streams.errIsTerminal = isatty(STDERR_FILENO) == 1;
+    streams.noColor = std::getenv("NO_COLOR");
+    streams.colorTerm = std::getenv("COLORTERM");
+    streams.term = std::getenv("TERM");
+    streams.home = std::getenv("HOME");
+    return lumipane::play::runPlayCommand(args, programPath, streams);
+}
