@@ -12,10 +12,13 @@ enum CMessageResult { kMessageUnknown = 0, kMessageNotified };
 
 class CBaseObject {
   public:
-    CBaseObject() = default;
+    CBaseObject() { ++liveCount(); }
     CBaseObject(const CBaseObject&) = delete;
     CBaseObject& operator=(const CBaseObject&) = delete;
-    virtual ~CBaseObject() = default;
+    virtual ~CBaseObject() { --liveCount(); }
+
+    // Objects alive right now, to find leaks; all toolkit objects live on the UI thread.
+    static int64_t liveObjects() { return liveCount(); }
 
     // A new object carries one reference, owned by whoever created it.
     void remember() { ++references; }
@@ -30,6 +33,10 @@ class CBaseObject {
     }
 
   private:
+    static int64_t& liveCount() {
+        static int64_t count = 0;
+        return count;
+    }
     int32_t references = 1;
 };
 

@@ -45,10 +45,10 @@ void OffscreenDriver::renderAll() {
     render();
 }
 
-void OffscreenDriver::idle() {
+std::vector<CRect> OffscreenDriver::idle() {
     if (frame)
         frame->idle();
-    render();
+    return render();
 }
 
 void OffscreenDriver::advance(uint32_t ms) {

@@ -28,8 +28,8 @@ class OffscreenDriver : public IPlatformFrame {
     std::vector<CRect> render();
     // Paints the whole frame.
     void renderAll();
-    // Idle work then painting, as the frame's idle timer would do.
-    void idle();
+    // Idle work then painting, as the frame's idle timer would do; returns the areas painted.
+    std::vector<CRect> idle();
     // Advances the loop's clock (timers fire), then paints.
     void advance(uint32_t ms);
 
@@ -47,7 +47,8 @@ class OffscreenDriver : public IPlatformFrame {
     void typeText(const std::string& utf8);
 
     void areasInvalidated() override {}
-    void idleDone() override { render(); }
+    // Painting waits for render(), so that tests see what one idle step recorded.
+    void idleDone() override {}
 
   private:
     CFrame* frame;
