@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -56,12 +58,17 @@ std::string hexText(const Bytes& bytes) {
 // Runs `program` with exactly `argv` (argv[0] included) in `directory`, with the given
 // umask, and collects its exit status and both output streams.
 RunResult runIn(const fs::path& directory, const std::string& program,
-                const std::vector<std::string>& argv, mode_t mask = 022) {
+                const std::vector<std::string>& argv, mode_t mask = 022,
+                rlim_t fileSizeLimit = RLIM_INFINITY) {
     const fs::path outPath = directory / ".run.out";
     const fs::path errPath = directory / ".run.err";
     const pid_t child = fork();
     if (child == 0) {
         umask(mask);
+        // Past the limit a write fails with EFBIG instead of killing the process.
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit = {fileSizeLimit, fileSizeLimit};
+        setrlimit(RLIMIT_FSIZE, &limit);
         const int outFd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int errFd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (outFd < 0 || errFd < 0 || chdir(directory.c_str()) != 0)
@@ -103,9 +110,10 @@ class DotreelProgram : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    RunResult dotreel(std::vector<std::string> arguments, mode_t mask = 022) {
+    RunResult dotreel(std::vector<std::string> arguments, mode_t mask = 022,
+                      rlim_t fileSizeLimit = RLIM_INFINITY) {
         arguments.insert(arguments.begin(), DOTREEL_BINARY);
-        return runIn(dir, DOTREEL_BINARY, arguments, mask);
+        return runIn(dir, DOTREEL_BINARY, arguments, mask, fileSizeLimit);
     }
 
     // Every name in the scratch directory, hidden temporaries included.
@@ -280,7 +288,11 @@ TEST_F(DotreelProgram, FailedArgumentsAreReportedAndLeaveOldFilesAlone) {
         std::string contents;   // of in.txt when it is a file
         bool outputIsDirectory; // sysexDotMovie1.midi is a folder, so it can't be replaced
         const char* reason;     // expected in the error line
+        rlim_t fileSizeLimit = RLIM_INFINITY;
     };
+    std::string manyMessages;
+    for (int i = 0; i < 300; ++i)
+        manyMessages += kTextMessage + "\n";
     const std::vector<Case> cases = {
         {"missing input", Input::Missing, "", false, "cannot read"},
         {"input is a folder", Input::Folder, "", false, "cannot read"},
@@ -288,6 +300,8 @@ TEST_F(DotreelProgram, FailedArgumentsAreReportedAndLeaveOldFilesAlone) {
          "no acceptable SysEx line"},
         {"empty input", Input::File, "", false, "no acceptable SysEx line"},
         {"output cannot be replaced", Input::File, kTextMessage + "\n", true, "cannot write"},
+        // About 7 kB of track against a 4 kB limit: the write fails part way.
+        {"output cannot be written", Input::File, manyMessages, false, "cannot write", 4096},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -304,7 +318,7 @@ TEST_F(DotreelProgram, FailedArgumentsAreReportedAndLeaveOldFilesAlone) {
         writeText(dir / "good.txt", kTextMessage + "\n");
         const std::set<std::string> before = files();
 
-        const RunResult run = dotreel({"in.txt", "good.txt"});
+        const RunResult run = dotreel({"in.txt", "good.txt"}, 022, c.fileSizeLimit);
         EXPECT_EQ(run.exitStatus, 1);
         EXPECT_EQ(run.out, "");
         const std::vector<std::string> errors = lines(run.err);
