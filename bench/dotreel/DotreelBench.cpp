@@ -19,6 +19,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -53,6 +54,23 @@ std::string pageLine(std::mt19937& random) {
     return line + '\n';
 }
 
+// A scratch directory that goes away with the process.
+struct ScratchDir {
+    fs::path path;
+    ScratchDir() {
+        std::string pattern = (fs::temp_directory_path() / "dotreel-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot make a scratch directory");
+        path = pattern;
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    ~ScratchDir() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
 struct Corpus {
     fs::path dir;
     fs::path input;
@@ -61,12 +79,10 @@ struct Corpus {
 };
 
 const Corpus& corpus() {
+    static const ScratchDir scratch;
     static const Corpus made = [] {
         Corpus c;
-        std::string pattern = (fs::temp_directory_path() / "dotreel-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("cannot make a scratch directory");
-        c.dir = pattern;
+        c.dir = scratch.path;
         c.input = c.dir / "pages.txt";
         std::ofstream out(c.input, std::ios::binary);
         std::mt19937 random(74);
@@ -76,7 +92,6 @@ const Corpus& corpus() {
             c.size += line.size();
             ++c.lines;
         }
-        std::atexit([] { fs::remove_all(corpus().dir); });
         return c;
     }();
     return made;
