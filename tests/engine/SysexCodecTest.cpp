@@ -253,6 +253,19 @@ TEST(RolandDecoder, DotBytesLightTheDocumentedDots) {
     }
 }
 
+TEST(RolandDecoder, DotDataBeyondSixtyFourBytesIsIgnored) {
+    DisplayEngine engine;
+    Bytes data(80, 0x00);
+    for (size_t i = 64; i < data.size(); ++i)
+        data[i] = 0x1F; // would light column 15 if read as a fifth group
+    writeRolandDotPage(engine, 2, data.data(), int32_t(data.size()));
+    writeRolandDotPage(engine, 10, data.data(), 64);
+    writeRolandDotPage(engine, -1, data.data(), 64);
+    for (const auto& page : engine.dotPages)
+        for (uint32_t row : page)
+            EXPECT_EQ(row, 0u);
+}
+
 TEST(RolandDecoder, ShortDotDataKeepsTheOtherDots) {
     DisplayEngine engine;
     for (uint32_t& row : engine.dotPages[0])
