@@ -1,0 +1,397 @@
+// lumipane-play driving the built plug-in bundle: golden text frames for small
+// songs in both message formats, and the error cases of the command line.
+
+#include "PlayCommand.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace lumipane::play {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Rows = std::vector<std::string>; // 16 rows of '#' and '.'
+
+const Rows kHeart = {
+    "................", "..####....####..", ".######..######.", "################",
+    "################", "################", ".##############.", "..############..",
+    "...##########...", "....########....", ".....######.....", "......####......",
+    ".......##.......", "................", "#..............#", "#.#.#.#..#.#.#.#",
+};
+
+const Rows kChecker = {
+    "#.#.#.#.#.#.#.#.", ".#.#.#.#.#.#.#.#", "#.#.#.#.#.#.#.#.", ".#.#.#.#.#.#.#.#",
+    "#.#.#.#.#.#.#.#.", ".#.#.#.#.#.#.#.#", "#.#.#.#.#.#.#.#.", ".#.#.#.#.#.#.#.#",
+    "##############..", "..##############", "#.#.#.#.#.#.#.#.", ".#.#.#.#.#.#.#.#",
+    "#.#.#.#.#.#.#.#.", ".#.#.#.#.#.#.#.#", "#...............", "...............#",
+};
+
+uint16_t rowWord(const std::string& row) {
+    uint16_t word = 0;
+    for (int column = 0; column < 16; ++column)
+        if (row[size_t(column)] == '#')
+            word |= uint16_t(0x8000u >> column);
+    return word;
+}
+
+uint8_t rolandChecksum(const Bytes& bytes, size_t from) {
+    unsigned sum = 0;
+    for (size_t i = from; i < bytes.size(); ++i)
+        sum += bytes[i];
+    return uint8_t((128 - sum % 128) % 128);
+}
+
+// R-Format data set to the display: address 10 a b, then the data.
+Bytes rolandDisplay(uint8_t deviceByte, uint8_t a, uint8_t b, const Bytes& data) {
+    Bytes message = {0xF0, 0x41, deviceByte, 0x45, 0x12, 0x10, a, b};
+    for (uint8_t byte : data)
+        message.push_back(byte);
+    message.push_back(rolandChecksum(message, 5));
+    message.push_back(0xF7);
+    return message;
+}
+
+Bytes rolandText(const std::string& text, uint8_t deviceByte = 0x10) {
+    return rolandDisplay(deviceByte, 0x00, 0x00, Bytes(text.begin(), text.end()));
+}
+
+// Dot page 1 (address 10 01 00): five columns per byte group, column 15 alone.
+Bytes rolandPage(const Rows& rows) {
+    Bytes data(64, 0);
+    for (int i = 0; i < 16; ++i) {
+        const uint16_t word = rowWord(rows[size_t(i)]);
+        data[size_t(i)] = (word >> 11) & 0x1F;
+        data[size_t(16 + i)] = (word >> 6) & 0x1F;
+        data[size_t(32 + i)] = (word >> 1) & 0x1F;
+        data[size_t(48 + i)] = uint8_t((word & 1) << 4);
+    }
+    return rolandDisplay(0x10, 0x01, 0x00, data);
+}
+
+Bytes yamahaText(const std::string& text) {
+    Bytes message = {0xF0, 0x43, 0x10, 0x4C, 0x06, 0x00, 0x00};
+    message.insert(message.end(), text.begin(), text.end());
+    message.push_back(0xF7);
+    return message;
+}
+
+// Display bitmap: seven columns per byte group, columns 14 and 15 in bits 6 and 5.
+Bytes yamahaBitmap(const Rows& rows) {
+    Bytes message = {0xF0, 0x43, 0x10, 0x4C, 0x07, 0x00, 0x00};
+    Bytes data(48, 0);
+    for (int i = 0; i < 16; ++i) {
+        const uint16_t word = rowWord(rows[size_t(i)]);
+        data[size_t(i)] = (word >> 9) & 0x7F;
+        data[size_t(16 + i)] = (word >> 2) & 0x7F;
+        data[size_t(32 + i)] = uint8_t((word & 3) << 5);
+    }
+    message.insert(message.end(), data.begin(), data.end());
+    message.push_back(0xF7);
+    return message;
+}
+
+std::string hexLine(const Bytes& bytes) {
+    std::string line;
+    char pair[4];
+    for (uint8_t byte : bytes) {
+        std::snprintf(pair, sizeof pair, "%02X ", byte);
+        line += pair;
+    }
+    line.back() = '\n';
+    return line;
+}
+
+// A Standard MIDI File; each track gets its end-of-track event appended.
+Bytes makeSmf(int division, const std::vector<Bytes>& tracks) {
+    Bytes file = {'M',
+                  'T',
+                  'h',
+                  'd',
+                  0,
+                  0,
+                  0,
+                  6,
+                  0,
+                  uint8_t(tracks.size() > 1 ? 1 : 0),
+                  0,
+                  uint8_t(tracks.size()),
+                  uint8_t(division >> 8),
+                  uint8_t(division)};
+    for (Bytes track : tracks) {
+        track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
+        const size_t length = track.size();
+        file.insert(file.end(), {'M', 'T', 'r', 'k', uint8_t(length >> 24), uint8_t(length >> 16),
+                                 uint8_t(length >> 8), uint8_t(length)});
+        file.insert(file.end(), track.begin(), track.end());
+    }
+    return file;
+}
+
+// Expected plain frames.
+std::string dots(const Rows& rows) {
+    std::string text;
+    for (const std::string& row : rows)
+        text += row + "\n";
+    return text;
+}
+
+Rows barColumns(const std::vector<int>& heights) {
+    Rows rows(16, std::string(16, '.'));
+    for (size_t x = 0; x < heights.size(); ++x)
+        for (int k = 0; k <= heights[x]; ++k)
+            rows[size_t(15 - k)][x] = '#';
+    for (size_t x = heights.size(); x < 16; ++x)
+        rows[15][x] = '#';
+    return rows;
+}
+
+const std::string kQuietBars = dots(barColumns({}));
+
+std::string frame(const char* header, const char* text, const std::string& dotRows) {
+    return std::string("@ ") + header + "\n[" + text + "]\n" + dotRows;
+}
+
+struct Played {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class PlayEndToEnd : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("lumipane-play-e2e-" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    std::string write(const std::string& name, const std::string& text) {
+        return write(name, Bytes(text.begin(), text.end()));
+    }
+    std::string write(const std::string& name, const Bytes& bytes) {
+        const auto path = dir_ / name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return path.string();
+    }
+
+    static std::string drain(std::FILE* file) {
+        std::string text;
+        std::rewind(file);
+        char chunk[4096];
+        size_t got;
+        while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+            text.append(chunk, got);
+        std::fclose(file);
+        return text;
+    }
+
+    // Runs the command with the bundle of this build unless the arguments name one.
+    Played play(std::vector<std::string> args, bool withBundle = true) {
+        if (withBundle) {
+            args.insert(args.begin(), LUMIPANE_BUNDLE_PATH);
+            args.insert(args.begin(), "--plugin");
+        }
+        PlayStreams streams;
+        streams.out = std::tmpfile();
+        streams.err = std::tmpfile();
+        Played played;
+        played.status = runPlayCommand(args, "/nonexistent/bin/lumipane-play", streams);
+        played.out = drain(streams.out);
+        played.err = drain(streams.err);
+        return played;
+    }
+
+    std::filesystem::path dir_;
+};
+
+TEST_F(PlayEndToEnd, RFormatDotPageShowsThenTimesOut) {
+    // The page arrives a sixteenth (0.125 s) in and stays the default 3.36 s.
+    const std::string song = write("page.txt", hexLine(rolandPage(kHeart)));
+    const Played played = play({"--at", "0.1,0.2,3.45,3.5", song});
+    ASSERT_EQ(played.status, 0) << played.err;
+    EXPECT_EQ(played.out, frame("0.100 s  bars", "001 Piano 1     ", kQuietBars) +
+                              frame("0.200 s  page 1", "001 Piano 1     ", dots(kHeart)) +
+                              frame("3.450 s  page 1", "001 Piano 1     ", dots(kHeart)) +
+                              frame("3.500 s  bars", "001 Piano 1     ", kQuietBars));
+    EXPECT_EQ(played.err, "");
+}
+
+TEST_F(PlayEndToEnd, YFormatBitmapAndTextNeedTheFormatCommand) {
+    const std::string song = write("yamaha.syx", [] {
+        Bytes bytes = yamahaBitmap(kChecker);
+        const Bytes text = yamahaText("XG Display");
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        return bytes;
+    }());
+    const Played yamaha = play({"--format", "y", "--at", "0.2,0.3", song});
+    ASSERT_EQ(yamaha.status, 0) << yamaha.err;
+    EXPECT_EQ(yamaha.out, frame("0.200 s  page 1", "001 Piano 1     ", dots(kChecker)) +
+                              frame("0.300 s  page 1", "   XG Display   ", dots(kChecker)));
+    // In R-Format the same messages mean nothing.
+    const Played roland = play({"--format", "r", "--at", "0.3", song});
+    ASSERT_EQ(roland.status, 0) << roland.err;
+    EXPECT_EQ(roland.out, frame("0.300 s  bars", "001 Piano 1     ", kQuietBars));
+}
+
+TEST_F(PlayEndToEnd, HeldTextReturnsToTheInstrumentLineFramesOnlyWhenChanged) {
+    const std::string song = write("hello.txt", hexLine(rolandText("Hello")));
+    const Played played = play({song});
+    ASSERT_EQ(played.status, 0) << played.err;
+    // Frames come every 33 ms; only changes are printed. The text, due at
+    // 0.125 s, shows from the 0.132 s frame, centred with the larger margin
+    // on the left, and is held 3.36 s.
+    EXPECT_EQ(played.out, frame("0.000 s  bars", "001 Piano 1     ", kQuietBars) +
+                              frame("0.132 s  bars", "      Hello     ", kQuietBars) +
+                              frame("3.498 s  bars", "001 Piano 1     ", kQuietBars));
+}
+
+TEST_F(PlayEndToEnd, ScrolledTextEndsOnTheProgramChangedDuringIt) {
+    // Format 1 with a tempo map (twice as fast from 1 s on), program changes in
+    // running status, and the text on a track of its own.
+    const Bytes tempoTrack = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,        // 500000 us
+                              0x87, 0x40, 0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90}; // 250000 at 960
+    const Bytes programTrack = {0x00, 0xC0, 0x05,                              // "006 E.Piano 2"
+                                0x8F, 0x00, 0x09};      // tick 1920 (1.5 s): "010 Glockenspiel"
+    Bytes textTrack = {0x83, 0x60, 0xF0};               // tick 480 (0.5 s)
+    const Bytes text = rolandText("Welcome to LUMI!!"); // 17 characters: scrolls
+    textTrack.push_back(uint8_t(text.size() - 1));
+    textTrack.insert(textTrack.end(), text.begin() + 1, text.end());
+    const std::string song =
+        write("scroll.mid", makeSmf(480, {tempoTrack, programTrack, textTrack}));
+
+    const Played played = play({"--at", "0.4,0.8,2.0,10.2,14.0", song});
+    ASSERT_EQ(played.status, 0) << played.err;
+    // One character every 0.27 s from 0.5 s: window 5 at 2.0 s, where the
+    // program change of 1.5 s (3 s without the tempo change) shows; the scroll stops on
+    // the copy of the instrument line (window 35) and is held 3.36 s.
+    EXPECT_EQ(played.out, frame("0.400 s  bars", "006 E.Piano 2   ", kQuietBars) +
+                              frame("0.800 s  bars", "06 E.Piano 2   <", kQuietBars) +
+                              frame("2.000 s  bars", "lockenspiel<Welc", kQuietBars) +
+                              frame("10.200 s  bars", "010 Glockenspiel", kQuietBars) +
+                              frame("14.000 s  bars", "010 Glockenspiel", kQuietBars));
+}
+
+TEST_F(PlayEndToEnd, LevelBarsRiseWithNotesAndFall) {
+    const Bytes track = {
+        0x00, 0xB2, 0x07, 0x00, // channel 3 volume 0: its bar never rises
+        0x00, 0xB3, 0x0B, 0x40, // channel 4 expression 64
+        0x00, 0xC0, 0x7F,       // program 128 on channel 1
+        0x00, 0x90, 0x3C, 0x7F, // note-ons: channel 1 full velocity,
+        0x00, 0x91, 0x3C, 0x40, // channel 2 half,
+        0x00, 0x92, 0x3C, 0x7F, // channel 3 (silenced),
+        0x00, 0x93, 0x3C, 0x7F, // channel 4 (expression 64)
+        0x00, 0x9F, 0x3C, 0x00, // a note-on of velocity 0 is a note-off
+    };
+    const std::string song = write("levels.mid", makeSmf(480, {track}));
+    const Played played = play({"--at", "0.05,0.5,1.5", song});
+    ASSERT_EQ(played.status, 0) << played.err;
+    // Shown level = velocity x volume x expression / 127^2, falling to 0 in
+    // 0.96 s; 15 cells for full scale. The half-velocity note is gone by 0.5 s.
+    EXPECT_EQ(played.out,
+              frame("0.050 s  bars", "128 Gun Shot    ", dots(barColumns({11, 5, 0, 5}))) +
+                  frame("0.500 s  bars", "128 Gun Shot    ", dots(barColumns({5, 0, 0, 2}))) +
+                  frame("1.500 s  bars", "128 Gun Shot    ", kQuietBars));
+}
+
+TEST_F(PlayEndToEnd, DeviceNumberSelectsTheMessagesTaken) {
+    const std::string song = write("devices.txt", hexLine(rolandText("For 17", 0x10)) +
+                                                      hexLine(rolandText("For 5", 0x04)));
+    const Played five = play({"--device", "5", "--at", "0.2,0.3", song});
+    ASSERT_EQ(five.status, 0) << five.err;
+    EXPECT_EQ(five.out, frame("0.200 s  bars", "001 Piano 1     ", kQuietBars) +
+                            frame("0.300 s  bars", "      For 5     ", kQuietBars));
+    const Played any = play({"--device", "thru", "--at", "0.2", song});
+    EXPECT_EQ(any.out, frame("0.200 s  bars", "     For 17     ", kQuietBars));
+}
+
+TEST_F(PlayEndToEnd, ErrorsNameTheFileAndTheReason) {
+    const std::string text = write("notes.mid", std::string("these are not notes\n"));
+    const std::string song = write("ok.txt", hexLine(rolandText("Hi")));
+    const std::string missing = (dir_ / "missing.mid").string();
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        bool withBundle;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"missing file", {missing}, true, 1, "lumipane-play: " + missing + ": no such file\n"},
+        {"not MIDI",
+         {text},
+         true,
+         1,
+         "lumipane-play: " + text + ": not a Standard MIDI File (expecting MThd)\n"},
+        {"directory",
+         {dir_.string()},
+         true,
+         1,
+         "lumipane-play: " + dir_.string() + ": is a directory\n"},
+        {"Y-Format device 20",
+         {"--format", "y", "--device", "20", song},
+         true,
+         1,
+         "lumipane-play: --device: device 20 does not exist in Y-Format (1..16 or thru)\n"},
+    };
+    for (const Case& c : cases) {
+        const Played played = play(c.args, c.withBundle);
+        EXPECT_EQ(played.status, c.status) << c.what;
+        EXPECT_EQ(played.err, c.err) << c.what;
+        EXPECT_EQ(played.out, "") << c.what;
+    }
+}
+
+TEST_F(PlayEndToEnd, BundlesThatCannotBeLoaded) {
+    const std::string song = write("ok.txt", hexLine(rolandText("Hi")));
+    const std::string fake = write("Fake.so", std::string("not a shared library"));
+    for (const std::string& bundle : {(dir_ / "Nowhere.vst3").string(), fake}) {
+        const Played played = play({"--plugin", bundle, song}, false);
+        EXPECT_EQ(played.status, 1) << bundle;
+        EXPECT_EQ(played.err.rfind("lumipane-play: " + bundle + ": cannot load the plug-in: ", 0),
+                  0u)
+            << played.err;
+        EXPECT_EQ(std::count(played.err.begin(), played.err.end(), '\n'), 1) << played.err;
+    }
+    // No bundle given and none beside the program or in the home folder.
+    PlayStreams streams;
+    streams.out = std::tmpfile();
+    streams.err = std::tmpfile();
+    streams.home = dir_.c_str();
+    EXPECT_EQ(runPlayCommand({song}, "/nonexistent/bin/lumipane-play", streams), 1);
+    EXPECT_EQ(drain(streams.err), "lumipane-play: LUMIPANE.vst3: not found beside the program nor "
+                                  "in ~/.vst3 (give --plugin PATH)\n");
+    std::fclose(streams.out);
+}
+
+TEST_F(PlayEndToEnd, UsageErrorsShowTheUsage) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"--format", "x", "song.mid"},
+        {"--device", "0", "song.mid"},
+        {"--device", "33", "song.mid"},
+        {"--at", "1,,2", "song.mid"},
+        {"--at", "-1", "song.mid"},
+        {"--at"},
+        {"--bogus", "song.mid"},
+        {"a.mid", "b.mid"},
+    };
+    for (const auto& args : cases) {
+        const Played played = play(args, false);
+        EXPECT_EQ(played.status, 2);
+        EXPECT_NE(played.err.find("usage: lumipane-play"), std::string::npos);
+    }
+    const Played help = play({"--help"}, false);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: lumipane-play", 0), 0u);
+}
+
+} // namespace
+} // namespace lumipane::play
