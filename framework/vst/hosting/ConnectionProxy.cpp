@@ -42,6 +42,8 @@ tresult PLUGIN_API ConnectionProxy::disconnect(IConnectionPoint*) {
 tresult PLUGIN_API ConnectionProxy::notify(IMessage* message) {
     if (!destination)
         return kResultFalse;
+    if (observer && message)
+        observer(message);
     return destination->notify(message);
 }
 

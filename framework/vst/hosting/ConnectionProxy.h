@@ -2,6 +2,8 @@
 // Stands between two connection points, as hosts do, so that neither side
 // holds the other directly: messages given to the proxy go to its destination.
 
+#include <functional>
+
 #include "base/source/fobject.h"
 #include "pluginterfaces/vst/ivstmessage.h"
 
@@ -16,6 +18,11 @@ class ConnectionProxy : public Steinberg::FObject, public Steinberg::Vst::IConne
     bool connectTo(Steinberg::Vst::IConnectionPoint* destination);
     bool disconnect();
 
+    // Sees every message before it is passed on (tests and tools watch the
+    // traffic this way). Set it before messages flow.
+    using Observer = std::function<void(Steinberg::Vst::IMessage*)>;
+    void setObserver(Observer newObserver) { observer = std::move(newObserver); }
+
     Steinberg::tresult PLUGIN_API connect(Steinberg::Vst::IConnectionPoint* other) override;
     Steinberg::tresult PLUGIN_API disconnect(Steinberg::Vst::IConnectionPoint* other) override;
     Steinberg::tresult PLUGIN_API notify(Steinberg::Vst::IMessage* message) override;
@@ -29,6 +36,7 @@ class ConnectionProxy : public Steinberg::FObject, public Steinberg::Vst::IConne
   private:
     Steinberg::IPtr<Steinberg::Vst::IConnectionPoint> source;
     Steinberg::IPtr<Steinberg::Vst::IConnectionPoint> destination;
+    Observer observer;
 };
 
 } // namespace lumipane::vsthost

@@ -36,8 +36,7 @@ std::unique_ptr<LoadedModule> LoadedModule::load(const std::string& path, std::s
     }
     using EntryProc = bool (*)(void*);
     auto entry = reinterpret_cast<EntryProc>(module->symbol("ModuleEntry"));
-    auto getFactory =
-        reinterpret_cast<Steinberg::GetFactoryProc>(module->symbol("GetPluginFactory"));
+    auto getFactory = reinterpret_cast<GetFactoryProc>(module->symbol("GetPluginFactory"));
     if (!entry || !getFactory) {
         error = "module lacks ModuleEntry or GetPluginFactory";
         return nullptr;

@@ -42,7 +42,8 @@ std::unique_ptr<PluginInstance> PluginInstance::create(const LoadedModule& modul
         error = "cannot create the component";
         return nullptr;
     }
-    if (instance->componentPtr->initialize(instance->hostContext->unknownCast()) != kResultOk) {
+    if (instance->componentPtr->initialize(
+            static_cast<IHostApplication*>(instance->hostContext.get())) != kResultOk) {
         error = "component initialize failed";
         return nullptr;
     }
@@ -61,7 +62,8 @@ std::unique_ptr<PluginInstance> PluginInstance::create(const LoadedModule& modul
         error = "cannot create the controller";
         return nullptr;
     }
-    if (instance->controllerPtr->initialize(instance->hostContext->unknownCast()) != kResultOk) {
+    if (instance->controllerPtr->initialize(
+            static_cast<IHostApplication*>(instance->hostContext.get())) != kResultOk) {
         error = "controller initialize failed";
         return nullptr;
     }

@@ -34,6 +34,12 @@ class PluginInstance {
     Steinberg::Vst::IConnectionPoint* componentConnection() const { return componentPoint; }
     Steinberg::Vst::IConnectionPoint* controllerConnection() const { return controllerPoint; }
 
+    // Watches the messages the component sends to the controller.
+    void observeComponentMessages(ConnectionProxy::Observer observer) {
+        if (componentProxy)
+            componentProxy->setObserver(std::move(observer));
+    }
+
     // Sends a message with this ID (and no attributes) to the component, as if
     // it came from the controller; returns the component's answer.
     Steinberg::tresult sendToComponent(const char* messageId);

@@ -1,0 +1,122 @@
+// One instance driven from two threads the way a host does: processing blocks
+// with dense MIDI and display messages on one, the editor's and host's UI
+// traffic on the other (commands, timer ticks, editor open and close, file
+// imports and exports, state saves and loads). Run under ThreadSanitizer, it
+// shows that the two threads never touch the engine unguarded.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "Commands.h"
+#include "ParameterChanges.h"
+#include "PluginHarness.h"
+#include "SysexCodec.h"
+
+namespace lumipane::test {
+namespace {
+
+TEST(ThreadStress, ProcessingAndUiTrafficShareTheEngineSafely) {
+    auto module = loadBundle();
+    ASSERT_TRUE(module);
+    PluginHarness plugin(*module, 44100.0, 256);
+
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("lumipane-stress-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string pageFile = (folder / "page.syx").string();
+    const std::string textFile = (folder / "text.txt").string();
+
+    DisplayEngine sender;
+    for (int page = 0; page < kPageCount; ++page)
+        for (int r = 0; r < kPageRows; ++r)
+            sender.dotPages[page][r] = uint32_t(0x0F0F << (r % 4)) & 0xFFFF;
+    std::vector<std::vector<uint8_t>> pages;
+    for (int page = 0; page < kPageCount; ++page) {
+        sender.editPage = page;
+        encodePageMessage(sender);
+        pages.emplace_back(sender.pageMessage, sender.pageMessage + kPageMessageSize);
+    }
+    const std::vector<uint8_t> text = {0xF0, 0x41, 0x10, 0x45, 0x12, 0x10, 0x00, 0x00, 'T',
+                                       'H',  'R',  'E',  'A',  'D',  'S',  ' ',  'A',  'T',
+                                       ' ',  'W',  'O',  'R',  'K',  0x00, 0xF7};
+    const std::vector<uint8_t> yamahaText = {0xF0, 0x43, 0x10, 0x4C, 0x06, 0x00, 0x00, 0x41, 0xF7};
+
+    constexpr int kBlocks = 3000;
+    std::atomic<bool> processingDone{false};
+    std::thread processing([&] {
+        for (int block = 0; block < kBlocks; ++block) {
+            for (int i = 0; i < 24; ++i)
+                plugin.events().addNoteOn((block + i) % 16, 0.05f * float(i % 20), i * 10);
+            plugin.events().addSysex(pages[size_t(block % kPageCount)], 20);
+            plugin.events().addSysex(block % 3 ? text : yamahaText, 120);
+            plugin.changes().add(channelParameterId(block % 16, kVolumeController),
+                                 double(block % 128) / 127.0);
+            plugin.changes().add(channelParameterId(block % 16, kExpressionController), 0.75);
+            plugin.changes().add(channelParameterId(block % 16, kProgramChangeController),
+                                 double(block % 128) / 127.0);
+            if (block % 97 == 0)
+                plugin.changes().add(kBypassParameterId, block % 194 == 0 ? 1.0 : 0.0);
+            plugin.process(256);
+        }
+        processingDone = true;
+    });
+
+    const int64_t commands[] = {0x1001, 0x1002, 0x1003, 0x1004, 0x1005, 0x1006, 0x1007, 0x1008,
+                                0x3001, 0x3002, 0x3003, 0x3004, 0x3005, 0x3006, 0x3007, 0x300B,
+                                0x3100, 0x3155, 0x31FF, 0x8001, 0x8002, 0x8003, 0x8004};
+    const std::vector<uint8_t> initialState = plugin.saveState();
+    std::vector<uint8_t> state = initialState;
+    int round = 0;
+    while (!processingDone) {
+        plugin.send(round % 40 == 0 ? "GUIEditor:closeGUI" : "GUIEditor:openGUI");
+        plugin.send("GUIEditor:gbTimer");
+        plugin.sendValueChange(commands[size_t(round) % std::size(commands)],
+                               double(round % 10) / 9.0);
+        switch (round % 6) {
+        case 0:
+            plugin.sendFileSelect(0x9100, pageFile);
+            break;
+        case 1:
+            plugin.sendFileSelect(0x1100, pageFile);
+            break;
+        case 2:
+            plugin.sendFileSelect(0x9200, textFile);
+            break;
+        case 3:
+            plugin.sendFileSelect(0x1200, textFile);
+            break;
+        case 4:
+            state = plugin.saveState();
+            break;
+        case 5:
+            plugin.loadState(state);
+            break;
+        }
+        plugin.clearSeen();
+        ++round;
+    }
+    processing.join();
+    EXPECT_GT(round, 0);
+
+    // Whatever was deferred has run, and the instance still works: with the
+    // first settings back, page 1 sent now is shown and captured.
+    ASSERT_EQ(plugin.loadState(initialState), Steinberg::kResultOk);
+    plugin.send("GUIEditor:openGUI");
+    plugin.events().addSysex(pages[0], 0);
+    plugin.process(256);
+    plugin.send("GUIEditor:gbTimer");
+    DisplayEngine& engine = plugin.engine();
+    ASSERT_EQ(engine.framesWritten, 1);
+    EXPECT_EQ(engine.frameRing[0].shownPage, 0);
+    for (int r = 0; r < kPageRows; ++r)
+        EXPECT_EQ(engine.frameRing[0].rows[r], sender.dotPages[0][r]) << r;
+
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
+} // namespace lumipane::test
