@@ -1,3 +1,7 @@
+// g++ 12 reports maybe-uninitialized inside std::regex's automaton when it
+// optimises with sanitizers; the regex is only the reference for the scanner.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
