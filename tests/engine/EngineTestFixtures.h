@@ -3,6 +3,7 @@
 // image of the record to show that a refused operation changed nothing, a
 // scratch directory, and file helpers.
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -36,7 +37,10 @@ class ScratchDirectory {
     ScratchDirectory() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "lumipane-test-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::filesystem::filesystem_error(
+                "mkdtemp", std::error_code(errno, std::generic_category()));
+        path_ = pattern;
     }
     ~ScratchDirectory() {
         std::error_code ignored;
