@@ -24,7 +24,7 @@ void OffscreenDriver::detach() {
         return;
     frame->setPlatformFrame(nullptr);
     frame->setEventLoop(nullptr);
-    frame = nullptr;
+    frame = {};
 }
 
 std::vector<CRect> OffscreenDriver::render() {

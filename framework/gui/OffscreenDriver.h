@@ -14,8 +14,8 @@ namespace lumigui {
 
 class OffscreenDriver : public IPlatformFrame {
   public:
-    // Drives `frame` (not owned; it must outlive the driver or be closed first with
-    // `detach`). The driver's manual loop becomes the frame's event loop.
+    // Drives `frame`, holding a reference to it until `detach` or the driver's end.
+    // The driver's manual loop becomes the frame's event loop.
     explicit OffscreenDriver(CFrame* frame);
     ~OffscreenDriver() override;
     OffscreenDriver(const OffscreenDriver&) = delete;
@@ -51,7 +51,7 @@ class OffscreenDriver : public IPlatformFrame {
     void idleDone() override {}
 
   private:
-    CFrame* frame;
+    SharedPointer<CFrame> frame;
     ManualEventLoop eventLoop;
     cairo_surface_t* surface = nullptr;
 };
