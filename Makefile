@@ -32,8 +32,9 @@ test-tsan: bootstrap
 # Release last, so the closing summary covers every test.
 test: test-tsan test-asan test-release
 
+# Builds the demo song from tools/lumipane-play/demo/ with dotreel and plays it.
 demo: release
-	$(BUILD)/release/bin/lumipane-demo
+	sh tools/lumipane-play/demo/play-demo.sh $(BUILD)/release
 
 bench: release
 	@for b in $(BUILD)/release/bin/bench_*; do echo "== $$b"; $$b; done

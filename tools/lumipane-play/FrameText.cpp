@@ -96,17 +96,23 @@ std::string terminalFrameText(const LcdPicture& picture, const LcdLook& look, in
     out += "  " + songSeconds(songMillis) + " s\x1b[K\n";
 
     for (int pair = 0; pair < kPageRows / 2; ++pair) {
+        // Colours are sent only when they change along the line.
+        int shownTop = -1, shownBottom = -1;
         for (int column = 0; column < 16; ++column) {
             const bool top = dotLit(picture, 2 * pair, column);
             const bool bottom = dotLit(picture, 2 * pair + 1, column);
             if (mode == ColorMode::None) {
                 out += top ? (bottom ? "\u2588" : "\u2580") : (bottom ? "\u2584" : " ");
-            } else {
-                // Upper half block: its foreground is the top dot, its background the bottom one.
-                appendColour(out, true, top ? lit : dark, mode);
-                appendColour(out, false, bottom ? lit : dark, mode);
-                out += "\u2580";
+                continue;
             }
+            // Upper half block: its foreground is the top dot, its background the bottom one.
+            if (int(top) != shownTop)
+                appendColour(out, true, top ? lit : dark, mode);
+            if (int(bottom) != shownBottom)
+                appendColour(out, false, bottom ? lit : dark, mode);
+            shownTop = top;
+            shownBottom = bottom;
+            out += "\u2580";
         }
         if (mode != ColorMode::None)
             out += "\x1b[0m";
