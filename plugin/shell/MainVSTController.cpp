@@ -24,7 +24,13 @@ void addHiddenParameter(ParameterContainer& parameters, const std::string& title
     parameters.addParameter(wide, STR16("..."), steps, 0.0, flags, int32(id), unit);
 }
 
+MainVSTController::EditorFactory editorFactory = nullptr;
+
 } // namespace
+
+void MainVSTController::setEditorFactory(EditorFactory factory) {
+    editorFactory = factory;
+}
 
 FUnknown* MainVSTController::createInstance(void*) {
     return static_cast<IEditController*>(new MainVSTController);
@@ -60,10 +66,13 @@ tresult PLUGIN_API MainVSTController::initialize(FUnknown* context) {
 }
 
 IPlugView* PLUGIN_API MainVSTController::createView(FIDString name) {
-    // The editor view joins here; until then the host shows no editor.
-    if (!name || std::strcmp(name, ViewType::kEditor) != 0)
+    if (!name || std::strcmp(name, ViewType::kEditor) != 0 || !editorFactory)
         return nullptr;
-    return nullptr;
+    EditorRelay* relay = nullptr;
+    IPlugView* view = editorFactory(*this, relay);
+    if (view)
+        editor = relay;
+    return view;
 }
 
 void MainVSTController::editorRemoved(EditorView*) {

@@ -5,6 +5,7 @@
 // processor sends to that editor.
 
 #include "EditorRelay.h"
+#include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
 
@@ -14,6 +15,13 @@ class MainVSTController : public Steinberg::Vst::EditControllerEx1,
                           public Steinberg::Vst::IMidiMapping {
   public:
     static Steinberg::FUnknown* createInstance(void* context);
+
+    // Builds the editor view for `controller` (480 x 288) and names the relay
+    // the controller talks to; null when no view can be made. Installed once,
+    // at module load, by the editor's code when it is linked into the module.
+    using EditorFactory = Steinberg::IPlugView* (*)(MainVSTController& controller,
+                                                    EditorRelay*& relay);
+    static void setEditorFactory(EditorFactory factory);
 
     // IPluginBase
     Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;

@@ -1,0 +1,141 @@
+// process() for one busy 512-sample block at 44.1 kHz, measured through the
+// loaded bundle as a host calls it: 32 note-ons over the 16 channels, four
+// display messages (two texts, two dot pages) and four parameter changes,
+// the load of the engine's own block benchmark. Target: under 3 us per block.
+//
+// Also reports the memory one plug-in instance takes (heap growth from
+// creating, initialising and connecting processor and controller).
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ParameterChanges.h"
+#include "SysexCodec.h"
+#include "hosting/EventList.h"
+#include "hosting/ModuleLoader.h"
+#include "hosting/ParameterChanges.h"
+#include "hosting/PluginInstance.h"
+#include "hosting/ProcessBuffers.h"
+
+namespace {
+
+using namespace lumipane;
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using Bytes = std::vector<uint8_t>;
+
+Bytes rolandMessage(uint8_t a, uint8_t b, const Bytes& payload) {
+    Bytes m = {0xF0, 0x41, 0x10, 0x45, 0x12, 0x10, a, b};
+    for (uint8_t byte : payload)
+        m.push_back(byte);
+    m.push_back(rolandChecksum(m.data() + 5, int32_t(m.size() - 5)));
+    m.push_back(0xF7);
+    return m;
+}
+
+Bytes text(const char* s) {
+    Bytes out;
+    while (*s != '\0')
+        out.push_back(uint8_t(*s++));
+    return out;
+}
+
+struct Loaded {
+    std::unique_ptr<vsthost::LoadedModule> module;
+    std::unique_ptr<vsthost::PluginInstance> plugin;
+};
+
+Loaded load() {
+    Loaded loaded;
+    std::string error;
+    loaded.module = vsthost::LoadedModule::load(LUMIPANE_BUNDLE_PATH, error);
+    if (loaded.module)
+        loaded.plugin = vsthost::PluginInstance::create(*loaded.module, error);
+    if (!loaded.plugin)
+        std::fprintf(stderr, "cannot load the plug-in: %s\n", error.c_str());
+    return loaded;
+}
+
+void busyBlockThroughPlugin(benchmark::State& state) {
+    Loaded loaded = load();
+    if (!loaded.plugin) {
+        state.SkipWithError("plug-in not loaded");
+        return;
+    }
+    IAudioProcessor* processor = loaded.plugin->processor();
+    ProcessSetup setup{kRealtime, kSample32, 512, 44100.0};
+    processor->setupProcessing(setup);
+    loaded.plugin->component()->setActive(true);
+
+    const std::vector<Bytes> messages = {
+        rolandMessage(0x00, 0x00, text("LUMIPANE")),
+        rolandMessage(0x00, 0x00, text("A TEXT TOO LONG FOR ONE LINE")),
+        rolandMessage(0x01, 0x00, Bytes(64, 0x15)),
+        rolandMessage(0x03, 0x40, Bytes(64, 0x0A)),
+    };
+    IPtr<vsthost::EventList> events = owned(new vsthost::EventList);
+    for (int i = 0; i < 32; ++i)
+        events->addNoteOn(i % 16, 0.4f, i * 15);
+    for (size_t i = 0; i < messages.size(); ++i)
+        events->addSysex(messages[i], int(100 * i));
+    IPtr<vsthost::ParameterChanges> changes = owned(new vsthost::ParameterChanges);
+    changes->add(channelParameterId(0, 7), 0.8);
+    changes->add(channelParameterId(3, 11), 0.6);
+    changes->add(channelParameterId(5, 130), 0.25);
+    changes->add(kBypassParameterId, 0.0);
+    vsthost::ProcessBuffers buffers({}, {2}, 512);
+    ProcessData& data = buffers.prepare(512, events, changes);
+
+    for (auto _ : state) {
+        processor->process(data);
+        benchmark::DoNotOptimize(buffers.output(0, 0)[0]);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+    loaded.plugin->component()->setActive(false);
+}
+BENCHMARK(busyBlockThroughPlugin);
+
+void quietBlockThroughPlugin(benchmark::State& state) {
+    Loaded loaded = load();
+    if (!loaded.plugin) {
+        state.SkipWithError("plug-in not loaded");
+        return;
+    }
+    vsthost::ProcessBuffers buffers({}, {2}, 512);
+    ProcessData& data = buffers.prepare(512, nullptr, nullptr);
+    for (auto _ : state) {
+        loaded.plugin->processor()->process(data);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(quietBlockThroughPlugin);
+
+// Heap taken by one more instance once the module is loaded.
+void instanceMemory(benchmark::State& state) {
+    std::string error;
+    auto module = vsthost::LoadedModule::load(LUMIPANE_BUNDLE_PATH, error);
+    if (!module) {
+        state.SkipWithError("plug-in not loaded");
+        return;
+    }
+    double bytes = 0;
+    for (auto _ : state) {
+        const size_t before = mallinfo2().uordblks;
+        auto plugin = vsthost::PluginInstance::create(*module, error);
+        bytes = double(mallinfo2().uordblks - before);
+        benchmark::DoNotOptimize(plugin.get());
+    }
+    state.counters["instance_bytes"] = bytes;
+}
+BENCHMARK(instanceMemory)->Iterations(5);
+
+} // namespace
+
+BENCHMARK_MAIN();
