@@ -14,7 +14,7 @@ void holdThenFall(float level, float& peak, float& hold, float elapsed, float st
     if (hold <= 0.0f) {
         hold = 0.0f;
         peak -= step;
-        if (peak < 0.0f)
+        if (!(peak > 0.0f))
             peak = 0.0f;
     }
 }
@@ -43,7 +43,7 @@ void jumpThenRise(float level, float& peak, float& hold, uint8_t& eventFlag, flo
     if (hold <= 0.0f) {
         hold = 0.0f;
         peak += step;
-        if (peak > kPeakRisingCap)
+        if (!(peak < kPeakRisingCap))
             peak = kPeakRisingCap;
     }
     eventFlag = 0;
@@ -68,9 +68,11 @@ void decayLevels(DisplayEngine& engine, int32_t targetOffset) {
     if (engine.levelTimerPos >= targetOffset)
         return;
     const float fall = float(targetOffset - engine.levelTimerPos) * engine.levelDecayPerSample;
+    // Written so that a NaN (from a sample rate the shell should have
+    // refused) becomes 0 instead of sticking to the level for good.
     for (float& level : engine.partLevels) {
         level -= fall;
-        if (level < 0.0f)
+        if (!(level > 0.0f))
             level = 0.0f;
     }
     engine.levelTimerPos = targetOffset;

@@ -231,6 +231,21 @@ TEST(BlockStep, OffsetsOutsideTheBlockAreHeldToIt) {
     EXPECT_EQ(engine.partLevels[1], expected);
 }
 
+TEST(BlockStep, BadSampleRateNeverLeavesALevelStuck) {
+    DisplayEngine engine;
+    engine.peakMode = 1;
+    bool bypass = false;
+    block(engine, bypass, {}, {noteOn(0, 1.0f, 0)});
+    engine.levelDecayPerSample = std::numeric_limits<float>::quiet_NaN();
+    engine.peakStepPerSample = std::numeric_limits<float>::quiet_NaN();
+    engine.secondsPerSample = 1.0f;
+    idle(engine, kBlock);
+    setSampleRate(engine, 44100.0f);
+    block(engine, bypass, {}, {noteOn(0, 0.5f, kBlock)});
+    EXPECT_EQ(engine.partLevels[0], 0.5f);
+    EXPECT_EQ(engine.peakLevels[0], 0.5f * engine.channels[0].gain);
+}
+
 TEST(BlockStep, SysexGoesToTheDecoderOfTheFormat) {
     const Bytes message = hexBytes("F0 43 10 4C 06 00 00 41 F7");
     for (int format = 0; format < 2; ++format) {
