@@ -138,7 +138,7 @@ int main() {
     std::stable_sort(events.begin(), events.end(),
                      [](const TimedEvent& a, const TimedEvent& b) { return a.sample < b.sample; });
 
-    // Program 41 "Violin :" on part 1, from the start.
+    // Program 41 "Violin :" on the first channel, from the start.
     const ParameterChange violin{channelParameterId(0, kProgramChangeController), 40.0 / 127.0};
 
     const Moment moments[] = {
