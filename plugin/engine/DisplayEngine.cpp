@@ -70,7 +70,9 @@ DisplayEngine::DisplayEngine() {
     setDisplayTimeIndex(*this, 7);
 }
 
-DisplayEngine::~DisplayEngine() { delete[] frameRing; }
+DisplayEngine::~DisplayEngine() {
+    delete[] frameRing;
+}
 
 char stripChar(const DisplayEngine& engine, int32_t index) {
     if (index < 0 || index >= kStripLength)

@@ -56,12 +56,12 @@ struct ChannelState {
 
 // One LCD picture as the editor draws it.
 struct DisplayFrame {
-    int32_t shownPage = -1;              // -1: bars and peaks valid; 0..9: rows valid
+    int32_t shownPage = -1; // -1: bars and peaks valid; 0..9: rows valid
     uint32_t pagesChanged = 0;
     char text[kTextLineLength] = {'-', '-', '-'}; // no terminating NUL
     uint32_t rows[kPageRows] = {};
     int32_t bars[kChannelCount] = {};
-    int32_t peaks[kChannelCount] = {};   // 0 = no mark
+    int32_t peaks[kChannelCount] = {}; // 0 = no mark
 };
 
 struct DisplayEngine {
@@ -83,8 +83,8 @@ struct DisplayEngine {
     int32_t framesWritten;
     int32_t framesRead;
     bool editorOpen;
-    int32_t sysexFormat;     // 0 = R-Format, 1 = Y-Format
-    int8_t deviceId;         // -1 = any ("Thuru")
+    int32_t sysexFormat; // 0 = R-Format, 1 = Y-Format
+    int8_t deviceId;     // -1 = any ("Thuru")
     int32_t lcdColor;
     int32_t lcdContrast;
     int32_t displayTimeIndex;
@@ -97,18 +97,18 @@ struct DisplayEngine {
     ChannelState channels[kChannelCount];
     float partLevels[kChannelCount];
     float peakLevels[kChannelCount];
-    int32_t shownPage;       // -1 = level bars
+    int32_t shownPage; // -1 = level bars
     uint32_t pagesChanged;
     // The text strip: instrumentLine, stripSeparator and textBuffer read as one
     // sequence of kStripLength characters (use stripChar to index it).
     char instrumentLine[kTextLineLength];
     char stripSeparator;
     char textBuffer[kTextBufferSize];
-    char* textBufferPtr;     // always textBuffer
-    char* lineTailPtr;       // instrumentLine, or its copy at the end of a scrolling text
+    char* textBufferPtr; // always textBuffer
+    char* lineTailPtr;   // instrumentLine, or its copy at the end of a scrolling text
     int32_t textWindowPos;
     int32_t textWindowEnd;
-    int32_t textMode;        // 0 instrument line, 1 hold, 3 scroll
+    int32_t textMode; // 0 instrument line, 1 hold, 3 scroll
     float secondsPerSample;
     float levelDecayPerSample;
     float peakStepPerSample;

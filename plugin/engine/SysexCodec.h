@@ -20,8 +20,7 @@ void decodeYamahaSysex(DisplayEngine& engine, const uint8_t* data, int32_t lengt
 
 // Places a received text (1..32 characters, used as received) on the strip:
 // held when it fits the line, scrolled otherwise.
-void showDisplayText(DisplayEngine& engine, const char* text, int32_t count,
-                     int32_t sampleOffset);
+void showDisplayText(DisplayEngine& engine, const char* text, int32_t count, int32_t sampleOffset);
 
 // Steps the text window from textTimerPos up to `sampleOffset`.
 void advanceTextTimer(DisplayEngine& engine, int32_t sampleOffset);
