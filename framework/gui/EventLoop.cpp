@@ -7,17 +7,17 @@
 
 namespace lumigui {
 namespace {
-IEventLoop*& defaultLoopSlot() {
-    static IEventLoop* loop = nullptr;
+EventLoopPtr& defaultLoopSlot() {
+    static EventLoopPtr loop;
     return loop;
 }
 } // namespace
 
-IEventLoop* defaultEventLoop() {
+EventLoopPtr defaultEventLoop() {
     return defaultLoopSlot();
 }
-void setDefaultEventLoop(IEventLoop* loop) {
-    defaultLoopSlot() = loop;
+void setDefaultEventLoop(EventLoopPtr loop) {
+    defaultLoopSlot() = std::move(loop);
 }
 
 uint64_t ManualEventLoop::addTimer(uint32_t periodMs, Callback onTick) {

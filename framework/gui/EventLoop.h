@@ -20,9 +20,13 @@ class IEventLoop {
     virtual void removeReadWatch(uint64_t id) = 0;
 };
 
+// Shared, so that work still running when its frame is gone (a file dialog) keeps the
+// loop it registered with.
+using EventLoopPtr = std::shared_ptr<IEventLoop>;
+
 // The loop used by frames and timers that were given none.
-IEventLoop* defaultEventLoop();
-void setDefaultEventLoop(IEventLoop* loop);
+EventLoopPtr defaultEventLoop();
+void setDefaultEventLoop(EventLoopPtr loop);
 
 // A loop driven by hand: time advances only when told, watches are polled on request.
 // Tests and off-screen tools use it.

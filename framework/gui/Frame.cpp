@@ -62,7 +62,7 @@ void CFrame::close() {
     forget();
 }
 
-IEventLoop* CFrame::getEventLoop() const {
+EventLoopPtr CFrame::getEventLoop() const {
     return eventLoop ? eventLoop : defaultEventLoop();
 }
 

@@ -2,6 +2,7 @@
 // The root of a view tree: it records areas to redraw, paints them, routes input from
 // the platform, holds the focus view and one modal view (a pop-up menu).
 
+#include "EventLoop.h"
 #include "PlatformFrame.h"
 #include "ViewContainer.h"
 
@@ -9,8 +10,6 @@
 #include <vector>
 
 namespace lumigui {
-
-class IEventLoop;
 
 // The editor that owns a frame.
 class VSTGUIEditorInterface {
@@ -34,9 +33,9 @@ class CFrame : public CViewContainer {
     void close();
     bool isClosing() const { return closing; }
 
-    void setEventLoop(IEventLoop* loop) { eventLoop = loop; }
+    void setEventLoop(EventLoopPtr loop) { eventLoop = std::move(loop); }
     // The loop that timers and child processes of this frame use.
-    IEventLoop* getEventLoop() const;
+    EventLoopPtr getEventLoop() const;
 
     // Focus: the view that gets keys. Clearing it ends a text entry.
     void setFocusView(CView* view);
@@ -74,7 +73,7 @@ class CFrame : public CViewContainer {
     void tearDown();
 
     VSTGUIEditorInterface* editor;
-    IEventLoop* eventLoop = nullptr;
+    EventLoopPtr eventLoop;
     std::unique_ptr<IPlatformFrame> ownedPlatform;
     IPlatformFrame* platform = nullptr;
     CView* focusView = nullptr;

@@ -11,7 +11,7 @@ OffscreenDriver::OffscreenDriver(CFrame* f) : frame(f) {
     surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(r.getWidth()),
                                          static_cast<int>(r.getHeight()));
     frame->setPlatformFrame(this);
-    frame->setEventLoop(&eventLoop);
+    frame->setEventLoop(eventLoop);
 }
 
 OffscreenDriver::~OffscreenDriver() {
@@ -52,7 +52,7 @@ std::vector<CRect> OffscreenDriver::idle() {
 }
 
 void OffscreenDriver::advance(uint32_t ms) {
-    eventLoop.advance(ms);
+    eventLoop->advance(ms);
     render();
 }
 

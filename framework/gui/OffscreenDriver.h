@@ -22,7 +22,7 @@ class OffscreenDriver : public IPlatformFrame {
     OffscreenDriver& operator=(const OffscreenDriver&) = delete;
 
     void detach();
-    ManualEventLoop& loop() { return eventLoop; }
+    ManualEventLoop& loop() { return *eventLoop; }
 
     // Paints what the frame recorded; returns the areas painted.
     std::vector<CRect> render();
@@ -52,7 +52,7 @@ class OffscreenDriver : public IPlatformFrame {
 
   private:
     SharedPointer<CFrame> frame;
-    ManualEventLoop eventLoop;
+    std::shared_ptr<ManualEventLoop> eventLoop = std::make_shared<ManualEventLoop>();
     cairo_surface_t* surface = nullptr;
 };
 

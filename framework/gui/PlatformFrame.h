@@ -1,6 +1,7 @@
 #pragma once
 // What a frame needs from the window system it is shown in.
 
+#include "EventLoop.h"
 #include "GuiTypes.h"
 
 #include <memory>
@@ -8,7 +9,6 @@
 namespace lumigui {
 
 class CFrame;
-class IEventLoop;
 
 enum class PlatformType { kDefaultNative, kX11EmbedWindowID };
 
@@ -24,6 +24,6 @@ class IPlatformFrame {
 // Creates the window-system side of `frame` inside `parent`; null when that cannot be
 // done (no display, no event loop). Implemented once per platform.
 std::unique_ptr<IPlatformFrame> createPlatformFrame(CFrame& frame, void* parent, PlatformType type,
-                                                    IEventLoop* loop);
+                                                    EventLoopPtr loop);
 
 } // namespace lumigui

@@ -21,11 +21,12 @@ CVSTGUITimer::~CVSTGUITimer() {
 bool CVSTGUITimer::start() {
     if (timerId)
         return true;
-    IEventLoop* loop = eventLoop ? eventLoop : defaultEventLoop();
+    EventLoopPtr loop = eventLoop ? eventLoop : defaultEventLoop();
     if (!loop)
         return false;
     timerId = loop->addTimer(period, [this] { fire(); });
-    activeLoop = timerId ? loop : nullptr;
+    if (timerId)
+        activeLoop = std::move(loop);
     return timerId != 0;
 }
 
@@ -34,7 +35,7 @@ bool CVSTGUITimer::stop() {
         return false;
     activeLoop->removeTimer(timerId);
     timerId = 0;
-    activeLoop = nullptr;
+    activeLoop.reset();
     return true;
 }
 

@@ -19,7 +19,7 @@ class CVSTGUITimer : public CBaseObject {
     ~CVSTGUITimer() override;
 
     // Uses `loop` instead of the default loop from the next start on.
-    void setEventLoop(IEventLoop* loop) { eventLoop = loop; }
+    void setEventLoop(EventLoopPtr loop) { eventLoop = std::move(loop); }
     // Starts ticking; false when there is no loop to run on.
     bool start();
     bool stop();
@@ -30,8 +30,8 @@ class CVSTGUITimer : public CBaseObject {
 
   private:
     void fire();
-    IEventLoop* activeLoop = nullptr;
-    IEventLoop* eventLoop = nullptr;
+    EventLoopPtr activeLoop;
+    EventLoopPtr eventLoop;
     CBaseObject* target = nullptr;
     std::function<void(CVSTGUITimer*)> callback;
     uint32_t period;

@@ -2,7 +2,7 @@
 
 namespace lumigui {
 
-std::unique_ptr<IPlatformFrame> createPlatformFrame(CFrame&, void*, PlatformType, IEventLoop*) {
+std::unique_ptr<IPlatformFrame> createPlatformFrame(CFrame&, void*, PlatformType, EventLoopPtr) {
     return nullptr;
 }
 

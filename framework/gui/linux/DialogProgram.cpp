@@ -1,0 +1,251 @@
+#include "DialogProgram.h"
+
+#include "FileSelector.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace lumigui {
+
+DialogRequest dialogRequestFor(const CNewFileSelector& selector) {
+    DialogRequest r;
+    r.save = selector.getStyle() == CNewFileSelector::kSelectSaveFile;
+    r.multiple = !r.save && selector.getAllowMultiFileSelection();
+    r.title = selector.getTitle();
+    r.defaultSaveName = selector.getDefaultSaveName();
+    r.initialDirectory = selector.getInitialDirectory();
+    const auto& extensions = selector.getFileExtensions();
+    const int32_t preferred = selector.getDefaultExtensionIndex();
+    if (preferred >= 0) {
+        const CFileExtension& e = extensions[static_cast<size_t>(preferred)];
+        r.types.push_back({e.getDescription(), e.getExtension()});
+        r.defaultExtension = e.getExtension();
+    }
+    for (size_t i = 0; i < extensions.size(); ++i)
+        if (static_cast<int32_t>(i) != preferred)
+            r.types.push_back({extensions[i].getDescription(), extensions[i].getExtension()});
+    return r;
+}
+
+std::string findProgram(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    if (!path)
+        return {};
+    const std::string folders = path;
+    size_t start = 0;
+    while (start <= folders.size()) {
+        size_t end = folders.find(':', start);
+        if (end == std::string::npos)
+            end = folders.size();
+        const std::string folder = folders.substr(start, end - start);
+        if (!folder.empty()) {
+            const std::string candidate = folder + "/" + program;
+            struct stat info {};
+            if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+                access(candidate.c_str(), X_OK) == 0)
+                return candidate;
+        }
+        start = end + 1;
+    }
+    return {};
+}
+
+namespace {
+std::string joinPath(const std::string& folder, const std::string& name) {
+    if (folder.empty())
+        return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+} // namespace
+
+std::vector<std::string> zenityArguments(const std::string& zenityPath, const DialogRequest& r) {
+    std::vector<std::string> args{zenityPath, "--file-selection"};
+    if (!r.title.empty())
+        args.push_back("--title=" + r.title);
+    if (r.save) {
+        args.push_back("--save");
+        args.push_back("--confirm-overwrite");
+    }
+    if (r.multiple) {
+        args.push_back("--multiple");
+        args.push_back("--separator=\n");
+    }
+    const std::string start = joinPath(r.initialDirectory, r.save ? r.defaultSaveName : "");
+    if (!start.empty())
+        args.push_back("--filename=" + start);
+    // zenity preselects the first filter.
+    for (const DialogType& t : r.types)
+        args.push_back("--file-filter=" + t.description + " | *." + t.extension);
+    return args;
+}
+
+std::vector<std::string> kdialogArguments(const std::string& kdialogPath, const DialogRequest& r) {
+    std::vector<std::string> args{kdialogPath};
+    if (!r.title.empty()) {
+        args.push_back("--title");
+        args.push_back(r.title);
+    }
+    args.push_back(r.save ? "--getsavefilename" : "--getopenfilename");
+    std::string start = joinPath(r.initialDirectory, r.save ? r.defaultSaveName : "");
+    args.push_back(start.empty() ? "." : start);
+    // One "Description (*.ext)" per line; kdialog preselects the first.
+    std::string filter;
+    for (const DialogType& t : r.types)
+        filter += (filter.empty() ? "" : "\n") + t.description + " (*." + t.extension + ")";
+    if (!filter.empty())
+        args.push_back(filter);
+    if (r.multiple) {
+        args.push_back("--multiple");
+        args.push_back("--separate-output");
+    }
+    return args;
+}
+
+std::vector<std::string> dialogArguments(const DialogRequest& request) {
+    if (std::string zenity = findProgram("zenity"); !zenity.empty())
+        return zenityArguments(zenity, request);
+    if (std::string kdialog = findProgram("kdialog"); !kdialog.empty())
+        return kdialogArguments(kdialog, request);
+    return {};
+}
+
+std::vector<std::string> parseDialogAnswer(const std::string& output, const DialogRequest& r) {
+    std::vector<std::string> paths;
+    size_t start = 0;
+    while (start < output.size()) {
+        size_t end = output.find('\n', start);
+        if (end == std::string::npos)
+            end = output.size();
+        std::string line = output.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty())
+            paths.push_back(line);
+        start = end + 1;
+    }
+    if (!r.multiple && paths.size() > 1)
+        paths.resize(1);
+    if (r.save && !r.defaultExtension.empty())
+        for (std::string& path : paths) {
+            const size_t slash = path.rfind('/');
+            const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+            if (name.find('.') == std::string::npos)
+                path += "." + r.defaultExtension;
+        }
+    return paths;
+}
+
+DialogProcess::~DialogProcess() {
+    stopWatching();
+    if (pid > 0) {
+        // Only reached when the owner goes before the dialog ended.
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+bool DialogProcess::start(const std::vector<std::string>& arguments, EventLoopPtr eventLoop,
+                          Done done) {
+    if (arguments.empty() || !eventLoop || pid > 0)
+        return false;
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    const int error = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (error != 0) {
+        close(pipeFds[0]);
+        return false;
+    }
+    pid = child;
+    fd = pipeFds[0];
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    loop = std::move(eventLoop);
+    onDone = std::move(done);
+    watchId = loop->addReadWatch(fd, [this] { onReadable(); });
+    if (!watchId) {
+        stopWatching();
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+        return false;
+    }
+    return true;
+}
+
+void DialogProcess::onReadable() {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            output.append(buffer, static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        break; // end of file or a read error: the program is done with its answer
+    }
+    stopWatching();
+    reap();
+}
+
+void DialogProcess::reap() {
+    int status = 0;
+    const pid_t result = waitpid(pid, &status, WNOHANG);
+    if (result == 0) {
+        // Output closed but the program is still exiting: look again shortly.
+        if (!reapTimerId)
+            reapTimerId = loop->addTimer(20, [this] { reap(); });
+        return;
+    }
+    if (reapTimerId) {
+        loop->removeTimer(reapTimerId);
+        reapTimerId = 0;
+    }
+    pid = -1;
+    const int exitCode = (result > 0 && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
+    // The owner may go away inside `done`, so nothing of this object is touched after it.
+    Done done = std::move(onDone);
+    onDone = nullptr;
+    const std::string answer = std::move(output);
+    if (done)
+        done(exitCode, answer);
+}
+
+void DialogProcess::stopWatching() {
+    if (watchId) {
+        loop->removeReadWatch(watchId);
+        watchId = 0;
+    }
+    if (reapTimerId) {
+        loop->removeTimer(reapTimerId);
+        reapTimerId = 0;
+    }
+    if (fd >= 0) {
+        close(fd);
+        fd = -1;
+    }
+}
+
+} // namespace lumigui

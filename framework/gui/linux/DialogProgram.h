@@ -1,0 +1,70 @@
+#pragma once
+// File dialogs on Linux: the desktop's dialog program (zenity, else kdialog) runs as a
+// child process started with an argument vector (no shell); its answer is read through
+// the event loop, so the host never blocks.
+
+#include "EventLoop.h"
+
+#include <functional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace lumigui {
+
+class CNewFileSelector;
+
+struct DialogType {
+    std::string description;
+    std::string extension;
+};
+
+struct DialogRequest {
+    bool save = false;
+    bool multiple = false;
+    std::string title;
+    std::vector<DialogType> types; // the preselected type first
+    std::string defaultExtension;  // given to a save name typed without one
+    std::string defaultSaveName;
+    std::string initialDirectory;
+};
+
+DialogRequest dialogRequestFor(const CNewFileSelector& selector);
+
+// Full path of `program` on PATH, or empty.
+std::string findProgram(const std::string& program);
+std::vector<std::string> zenityArguments(const std::string& zenityPath, const DialogRequest& r);
+std::vector<std::string> kdialogArguments(const std::string& kdialogPath, const DialogRequest& r);
+// The argument vector for the first dialog program found; empty when there is none.
+std::vector<std::string> dialogArguments(const DialogRequest& request);
+// The chosen paths from the program's output: one per line, without the line ends; a
+// save name without extension gets the default one.
+std::vector<std::string> parseDialogAnswer(const std::string& output, const DialogRequest& r);
+
+class DialogProcess {
+  public:
+    using Done = std::function<void(int exitCode, const std::string& output)>;
+    DialogProcess() = default;
+    ~DialogProcess();
+    DialogProcess(const DialogProcess&) = delete;
+    DialogProcess& operator=(const DialogProcess&) = delete;
+
+    // Starts `arguments[0]` with its standard output on a pipe watched by `loop`; `done`
+    // runs once, after the program ended. False (and no `done`) when it cannot start.
+    bool start(const std::vector<std::string>& arguments, EventLoopPtr loop, Done done);
+
+  private:
+    void onReadable();
+    void reap();
+    void stopWatching();
+
+    EventLoopPtr loop;
+    Done onDone;
+    std::string output;
+    pid_t pid = -1;
+    int fd = -1;
+    uint64_t watchId = 0;
+    uint64_t reapTimerId = 0;
+};
+
+} // namespace lumigui
