@@ -31,7 +31,8 @@ TEST(DisplayEngine, NewRecordHasDefaults) {
     EXPECT_EQ(engine.uiScreen, kScreenMain);
     EXPECT_STREQ(engine.messageText, "Input Text");
     EXPECT_STREQ(engine.pageMessageHex, engine.textMessageHex);
-    EXPECT_STREQ(engine.textMessageHex, "F0 41 10 45 12 10 00 00 49 6E 70 75 74 20 54 65 78 74 1B F7");
+    EXPECT_STREQ(engine.textMessageHex,
+                 "F0 41 10 45 12 10 00 00 49 6E 70 75 74 20 54 65 78 74 1B F7");
     EXPECT_EQ(engine.textBufferPtr, engine.textBuffer);
     EXPECT_EQ(engine.lineTailPtr, engine.instrumentLine);
     for (const ChannelState& channel : engine.channels)
@@ -45,7 +46,8 @@ TEST(DisplayEngine, FrameRingStartsBlank) {
     for (int i = 0; i < engine.frameRingSize; ++i) {
         const DisplayFrame& frame = engine.frameRing[i];
         EXPECT_EQ(frame.shownPage, -1);
-        EXPECT_EQ(std::string(frame.text, kTextLineLength), std::string("---") + std::string(13, '\0'));
+        EXPECT_EQ(std::string(frame.text, kTextLineLength),
+                  std::string("---") + std::string(13, '\0'));
     }
 }
 
