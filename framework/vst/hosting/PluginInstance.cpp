@@ -21,7 +21,7 @@ std::unique_ptr<PluginInstance> PluginInstance::create(const LoadedModule& modul
                                                        std::string& error) {
     IPluginFactory* factory = module.factory();
     std::unique_ptr<PluginInstance> instance(new PluginInstance);
-    instance->hostContext = owned(new HostContext);
+    instance->hostContext = std::make_unique<HostContext>();
 
     PClassInfo info{};
     int32 componentIndex = -1;
@@ -108,7 +108,7 @@ PluginInstance::~PluginInstance() {
 }
 
 IMessage* PluginInstance::createMessage(const char* messageId) {
-    IMessage* message = allocateMessage(hostContext);
+    IMessage* message = allocateMessage(hostContext.get());
     if (message)
         message->setMessageID(messageId);
     return message;

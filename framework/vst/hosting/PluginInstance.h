@@ -49,7 +49,9 @@ class PluginInstance {
 
   private:
     PluginInstance() = default;
-    Steinberg::IPtr<HostContext> hostContext;
+    // The SDK's host application ignores reference counting (it is meant to
+    // live as long as the host), so the instance owns and deletes it last.
+    std::unique_ptr<HostContext> hostContext;
     Steinberg::Vst::IComponent* componentPtr = nullptr;
     Steinberg::Vst::IAudioProcessor* processorPtr = nullptr;
     Steinberg::Vst::IEditController* controllerPtr = nullptr;
