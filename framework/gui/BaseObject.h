@@ -20,13 +20,14 @@ class CBaseObject {
     // Objects alive right now, to find leaks; all toolkit objects live on the UI thread.
     static int64_t liveObjects() { return liveCount(); }
 
-    // A new object carries one reference, owned by whoever created it.
-    void remember() { ++references; }
-    void forget() {
+    // A new object carries one reference, owned by whoever created it. Objects that
+    // also live under another reference count (a plug-in view) forward these to it.
+    virtual void remember() { ++references; }
+    virtual void forget() {
         if (--references == 0)
             delete this;
     }
-    int32_t getNbReference() const { return references; }
+    virtual int32_t getNbReference() const { return references; }
 
     virtual CMessageResult notify(CBaseObject* /*sender*/, IdStringPtr /*message*/) {
         return kMessageUnknown;

@@ -116,9 +116,9 @@ enum CMouseEventResult {
 
 enum CHoriTxtAlign { kLeftText = 0, kCenterText, kRightText };
 
-// Keys without a character; printable keys arrive as `character` with kKeyNone.
+// Keys without a character; printable keys arrive as `character` with NoKey.
 enum class VirtualKey : uint8_t {
-    None = 0,
+    NoKey = 0,
     Back,
     Tab,
     Return,
@@ -144,7 +144,7 @@ enum KeyModifier : uint32_t {
 
 struct CKeyEvent {
     char32_t character = 0;
-    VirtualKey virt = VirtualKey::None;
+    VirtualKey virt = VirtualKey::NoKey;
     uint32_t modifiers = 0;
 };
 

@@ -108,7 +108,7 @@ void OffscreenDriver::typeText(const std::string& utf8) {
         char32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
         for (size_t k = 1; k < length && i + k < utf8.size(); ++k)
             c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        keyDown(CKeyEvent{c, VirtualKey::None, 0});
+        keyDown(CKeyEvent{c, VirtualKey::NoKey, 0});
         i += length;
     }
 }

@@ -92,13 +92,13 @@ TEST_F(TextEditTest, EditingKeys) {
          "Input Texts"},
         {"select all then type replaces",
          [](auto& d) {
-             d.keyDown(CKeyEvent{'a', VirtualKey::None, kModifierCommand});
+             d.keyDown(CKeyEvent{'a', VirtualKey::NoKey, kModifierCommand});
              d.typeText("Hi");
          },
          "Hi"},
         {"select all then backspace empties",
          [](auto& d) {
-             d.keyDown(CKeyEvent{'a', VirtualKey::None, kModifierCommand});
+             d.keyDown(CKeyEvent{'a', VirtualKey::NoKey, kModifierCommand});
              d.keyDown(VirtualKey::Back);
          },
          ""},
@@ -111,8 +111,8 @@ TEST_F(TextEditTest, EditingKeys) {
          "Input Tex"},
         {"control characters are not typed",
          [](auto& d) {
-             d.keyDown(CKeyEvent{U'\t', VirtualKey::None, 0});
-             d.keyDown(CKeyEvent{0x7F, VirtualKey::None, 0});
+             d.keyDown(CKeyEvent{U'\t', VirtualKey::NoKey, 0});
+             d.keyDown(CKeyEvent{0x7F, VirtualKey::NoKey, 0});
          },
          "Input Text"},
         {"backspace at the start does nothing",

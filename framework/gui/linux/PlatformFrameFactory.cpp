@@ -1,9 +1,0 @@
-#include "PlatformFrame.h"
-
-namespace lumigui {
-
-std::unique_ptr<IPlatformFrame> createPlatformFrame(CFrame&, void*, PlatformType, EventLoopPtr) {
-    return nullptr;
-}
-
-} // namespace lumigui

@@ -1,0 +1,284 @@
+#include "X11Frame.h"
+
+#include "CairoDrawContext.h"
+#include "Frame.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <cairo-xlib.h>
+#include <cairo.h>
+
+namespace lumigui {
+
+int32_t buttonFromX11(unsigned int button) {
+    switch (button) {
+    case 1:
+        return kLButton;
+    case 2:
+        return kMButton;
+    case 3:
+        return kRButton;
+    case 8:
+        return kButton4;
+    case 9:
+        return kButton5;
+    default:
+        return 0; // 4 to 7 turn the wheel
+    }
+}
+
+int32_t stateFromX11(unsigned int state) {
+    int32_t result = 0;
+    if (state & Button1Mask)
+        result |= kLButton;
+    if (state & Button2Mask)
+        result |= kMButton;
+    if (state & Button3Mask)
+        result |= kRButton;
+    if (state & ShiftMask)
+        result |= kShift;
+    if (state & ControlMask)
+        result |= kControl;
+    if (state & Mod1Mask)
+        result |= kAlt;
+    if (state & Mod4Mask)
+        result |= kSuper;
+    return result;
+}
+
+namespace {
+
+// Two presses closer than this (and a few pixels apart at most) make a double click.
+constexpr Time kDoubleClickMs = 400;
+// How often pending areas are flushed to the window between idle calls (about 60 Hz).
+constexpr uint32_t kPaintPeriodMs = 16;
+
+VirtualKey virtualKeyFromKeysym(KeySym sym) {
+    switch (sym) {
+    case XK_BackSpace:
+        return VirtualKey::Back;
+    case XK_Tab:
+        return VirtualKey::Tab;
+    case XK_Return:
+        return VirtualKey::Return;
+    case XK_KP_Enter:
+        return VirtualKey::Enter;
+    case XK_Escape:
+        return VirtualKey::Escape;
+    case XK_Home:
+    case XK_KP_Home:
+        return VirtualKey::Home;
+    case XK_End:
+    case XK_KP_End:
+        return VirtualKey::End;
+    case XK_Left:
+    case XK_KP_Left:
+        return VirtualKey::Left;
+    case XK_Right:
+    case XK_KP_Right:
+        return VirtualKey::Right;
+    case XK_Up:
+    case XK_KP_Up:
+        return VirtualKey::Up;
+    case XK_Down:
+    case XK_KP_Down:
+        return VirtualKey::Down;
+    case XK_Page_Up:
+        return VirtualKey::PageUp;
+    case XK_Page_Down:
+        return VirtualKey::PageDown;
+    case XK_Delete:
+    case XK_KP_Delete:
+        return VirtualKey::Delete;
+    default:
+        return VirtualKey::NoKey;
+    }
+}
+
+char32_t characterFromKeysym(KeySym sym) {
+    if ((sym >= 0x20 && sym <= 0x7E) || (sym >= 0xA0 && sym <= 0xFF))
+        return static_cast<char32_t>(sym);
+    if ((sym & 0xFF000000) == 0x01000000)
+        return static_cast<char32_t>(sym & 0x00FFFFFF);
+    return 0;
+}
+
+class X11Frame : public IPlatformFrame {
+  public:
+    X11Frame(CFrame& f, Display* d, Window w, EventLoopPtr l)
+        : frame(f), display(d), window(w), loop(std::move(l)) {
+        const int width = static_cast<int>(frame.getWidth());
+        const int height = static_cast<int>(frame.getHeight());
+        backBuffer = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display, window, &attributes);
+        windowSurface =
+            cairo_xlib_surface_create(display, window, attributes.visual, width, height);
+        watchId = loop->addReadWatch(ConnectionNumber(display), [this] { processEvents(); });
+        paintTimerId = loop->addTimer(kPaintPeriodMs, [this] {
+            processEvents();
+            present();
+        });
+    }
+
+    ~X11Frame() override {
+        loop->removeReadWatch(watchId);
+        loop->removeTimer(paintTimerId);
+        cairo_surface_destroy(windowSurface);
+        cairo_surface_destroy(backBuffer);
+        XDestroyWindow(display, window);
+        XCloseDisplay(display);
+    }
+
+    bool ok() const { return watchId != 0 && paintTimerId != 0; }
+
+    void areasInvalidated() override {}
+    void idleDone() override { present(); }
+
+  private:
+    void present() {
+        if (!frame.hasPendingAreas())
+            return;
+        cairo_t* cr = cairo_create(backBuffer);
+        CairoDrawContext context(cr);
+        const std::vector<CRect> areas = frame.paintPendingAreas(context);
+        cairo_destroy(cr);
+        cairo_surface_flush(backBuffer);
+        // Only finished pictures reach the window: no flicker.
+        cairo_t* out = cairo_create(windowSurface);
+        cairo_set_source_surface(out, backBuffer, 0, 0);
+        for (const CRect& r : areas)
+            cairo_rectangle(out, r.left, r.top, r.getWidth(), r.getHeight());
+        cairo_fill(out);
+        cairo_destroy(out);
+        cairo_surface_flush(windowSurface);
+        XFlush(display);
+    }
+
+    void processEvents() {
+        // The frame may be closed by an event's handler; the platform goes with it.
+        SharedPointer<CView> keepFrame(&frame);
+        while (!frame.isClosing() && XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            handle(event);
+        }
+    }
+
+    void handle(XEvent& event) {
+        switch (event.type) {
+        case Expose:
+            frame.invalidRect(CRect(event.xexpose.x, event.xexpose.y,
+                                    event.xexpose.x + event.xexpose.width,
+                                    event.xexpose.y + event.xexpose.height));
+            if (event.xexpose.count == 0)
+                present();
+            break;
+        case ButtonPress: {
+            const int32_t button = buttonFromX11(event.xbutton.button);
+            if (!button)
+                break;
+            // A click gives the window the keyboard, for the text entry.
+            XSetInputFocus(display, window, RevertToParent, CurrentTime);
+            const bool doubleClick =
+                button == lastButton && event.xbutton.time - lastPressTime < kDoubleClickMs &&
+                std::abs(event.xbutton.x - lastX) < 4 && std::abs(event.xbutton.y - lastY) < 4;
+            lastButton = button;
+            lastPressTime = event.xbutton.time;
+            lastX = event.xbutton.x;
+            lastY = event.xbutton.y;
+            // X lists only the buttons held before this press; the new one is added.
+            heldSideButtons |= button & (kButton4 | kButton5);
+            const int32_t state = stateFromX11(event.xbutton.state) | heldSideButtons | button |
+                                  (doubleClick ? kDoubleClick : 0);
+            frame.platformOnMouseDown(CPoint(event.xbutton.x, event.xbutton.y), state);
+            break;
+        }
+        case ButtonRelease: {
+            const int32_t button = buttonFromX11(event.xbutton.button);
+            if (!button)
+                break;
+            const int32_t state = stateFromX11(event.xbutton.state) | heldSideButtons | button;
+            heldSideButtons &= ~button;
+            frame.platformOnMouseUp(CPoint(event.xbutton.x, event.xbutton.y), state);
+            break;
+        }
+        case MotionNotify:
+            frame.platformOnMouseMoved(CPoint(event.xmotion.x, event.xmotion.y),
+                                       stateFromX11(event.xmotion.state) | heldSideButtons);
+            break;
+        case KeyPress:
+        case KeyRelease: {
+            char text[16];
+            KeySym sym = NoSymbol;
+            XLookupString(&event.xkey, text, sizeof text, &sym, nullptr);
+            CKeyEvent key;
+            key.virt = virtualKeyFromKeysym(sym);
+            key.character = key.virt == VirtualKey::NoKey ? characterFromKeysym(sym) : 0;
+            if (event.xkey.state & ShiftMask)
+                key.modifiers |= kModifierShift;
+            if (event.xkey.state & ControlMask)
+                key.modifiers |= kModifierCommand;
+            if (event.xkey.state & Mod1Mask)
+                key.modifiers |= kModifierAlt;
+            if (key.virt == VirtualKey::NoKey && key.character == 0)
+                break;
+            if (event.type == KeyPress)
+                frame.platformOnKeyDown(key);
+            else
+                frame.platformOnKeyUp(key);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    CFrame& frame;
+    Display* display;
+    Window window;
+    EventLoopPtr loop;
+    cairo_surface_t* backBuffer = nullptr;
+    cairo_surface_t* windowSurface = nullptr;
+    uint64_t watchId = 0;
+    uint64_t paintTimerId = 0;
+    int32_t heldSideButtons = 0;
+    int32_t lastButton = 0;
+    Time lastPressTime = 0;
+    int lastX = 0;
+    int lastY = 0;
+};
+
+} // namespace
+
+std::unique_ptr<IPlatformFrame> createPlatformFrame(CFrame& frame, void* parent, PlatformType,
+                                                    EventLoopPtr loop) {
+    // Events and timers come only from the host's loop: without one there is no window.
+    if (!loop || !parent)
+        return nullptr;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return nullptr;
+    const Window parentWindow = static_cast<Window>(reinterpret_cast<uintptr_t>(parent));
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                            KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask;
+    attributes.background_pixmap = None; // no flash of a background before the first paint
+    const Window window =
+        XCreateWindow(display, parentWindow, 0, 0, static_cast<unsigned>(frame.getWidth()),
+                      static_cast<unsigned>(frame.getHeight()), 0, CopyFromParent, InputOutput,
+                      CopyFromParent, CWEventMask | CWBackPixmap, &attributes);
+    if (!window) {
+        XCloseDisplay(display);
+        return nullptr;
+    }
+    XMapWindow(display, window);
+    XFlush(display);
+    auto platform = std::make_unique<X11Frame>(frame, display, window, std::move(loop));
+    if (!platform->ok())
+        return nullptr;
+    return platform;
+}
+
+} // namespace lumigui
