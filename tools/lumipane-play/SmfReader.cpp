@@ -3,11 +3,13 @@
 #include "SongTiming.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mfmidi.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <type_traits>
 #include <unistd.h>
@@ -190,6 +192,8 @@ class CollectedReader {
     bool read(void* out, size_t size) {
         if (bytes_.size() - position_ < size)
             return false;
+        if (size == 0)
+            return true; // an empty vector's data() may be null
         std::memcpy(out, bytes_.data() + position_, size);
         position_ += size;
         return true;
@@ -238,6 +242,14 @@ bool collectSmfIsolated(const std::vector<uint8_t>& fileBytes, CollectedSmf& fou
     }
     if (child == 0) {
         ::close(pipeEnds[0]);
+        // A crash here is an expected outcome for some files: let the child
+        // die quietly, with no crash report and no core file.
+        const struct rlimit noCore = {0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        std::signal(SIGSEGV, SIG_DFL);
+        std::signal(SIGBUS, SIG_DFL);
+        std::signal(SIGFPE, SIG_DFL);
+        std::signal(SIGABRT, SIG_DFL);
         const bool sent = writeCollected(pipeEnds[1], collectSmf(fileBytes));
         ::close(pipeEnds[1]);
         ::_exit(sent ? 0 : 1);
