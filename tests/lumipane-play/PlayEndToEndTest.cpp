@@ -312,6 +312,34 @@ TEST_F(PlayEndToEnd, DeviceNumberSelectsTheMessagesTaken) {
     EXPECT_EQ(any.out, frame("0.200 s  bars", "     For 17     ", kQuietBars));
 }
 
+TEST_F(PlayEndToEnd, BusyMomentsAreNotCutShort) {
+    // More SysEx events and bytes at one instant than one block's lists hold,
+    // and one message larger than any block can carry: every message that fits
+    // still arrives, in order, so the last text is the one shown.
+    auto appendSysexEvent = [](Bytes& track, const Bytes& message) {
+        size_t length = message.size() - 1;
+        uint8_t groups[4];
+        int count = 0;
+        do {
+            groups[count++] = uint8_t(length & 0x7F);
+            length >>= 7;
+        } while (length != 0);
+        track.insert(track.end(), {0x00, 0xF0});
+        while (count-- > 0)
+            track.push_back(uint8_t(groups[count] | (count > 0 ? 0x80 : 0)));
+        track.insert(track.end(), message.begin() + 1, message.end());
+    };
+    Bytes track;
+    appendSysexEvent(track, rolandText(std::string(70000, 'X')));
+    for (int i = 0; i < 1700; ++i)
+        appendSysexEvent(track, rolandText("Busy moment number " + std::to_string(i) + " !!!!"));
+    appendSysexEvent(track, rolandText("Final"));
+    const std::string song = write("busy.mid", makeSmf(480, {track}));
+    const Played played = play({"--at", "0.1", song});
+    ASSERT_EQ(played.status, 0) << played.err;
+    EXPECT_EQ(played.out, frame("0.100 s  bars", "      Final     ", kQuietBars));
+}
+
 TEST_F(PlayEndToEnd, ErrorsNameTheFileAndTheReason) {
     const std::string text = write("notes.mid", std::string("these are not notes\n"));
     const std::string song = write("ok.txt", hexLine(rolandText("Hi")));
