@@ -340,6 +340,34 @@ TEST_F(PlayEndToEnd, BusyMomentsAreNotCutShort) {
     EXPECT_EQ(played.out, frame("0.100 s  bars", "      Final     ", kQuietBars));
 }
 
+TEST_F(PlayEndToEnd, TerminalOutputAnimatesInPlace) {
+    const std::string song = write("hello.txt", hexLine(rolandText("Hello")));
+    PlayStreams streams;
+    streams.out = std::tmpfile();
+    streams.err = std::tmpfile();
+    streams.outIsTerminal = true;
+    streams.colorTerm = "truecolor";
+    ASSERT_EQ(runPlayCommand({"--plugin", LUMIPANE_BUNDLE_PATH, "--fast", song}, "", streams), 0);
+    const std::string out = drain(streams.out);
+    drain(streams.err);
+    // Cursor hidden while animating and shown again; every frame after the
+    // first starts by moving up over the one before.
+    EXPECT_EQ(out.rfind("\x1b[?25l", 0), 0u);
+    EXPECT_EQ(out.substr(out.size() - 6), "\x1b[?25h");
+    size_t frames = 0, moves = 0;
+    for (size_t at = out.find(" s\x1b[K\n"); at != std::string::npos;
+         at = out.find(" s\x1b[K\n", at + 1))
+        ++frames;
+    for (size_t at = out.find("\x1b[9A"); at != std::string::npos; at = out.find("\x1b[9A", at + 1))
+        ++moves;
+    // The text is held 3.36 s from 0.125 s: over a hundred 33 ms frames.
+    EXPECT_GT(frames, 100u);
+    EXPECT_EQ(moves, frames - 1);
+    // The LCD colour (Orange, DB7123) draws the text line.
+    EXPECT_NE(out.find("\x1b[38;2;219;113;35m"), std::string::npos);
+    EXPECT_NE(out.find("      Hello     "), std::string::npos);
+}
+
 TEST_F(PlayEndToEnd, ErrorsNameTheFileAndTheReason) {
     const std::string text = write("notes.mid", std::string("these are not notes\n"));
     const std::string song = write("ok.txt", hexLine(rolandText("Hi")));
