@@ -85,15 +85,14 @@ TEST(SongTiming, TimeCodeDivisions) {
     };
     const Case cases[] = {
         {0xE728, 1000, 44100}, // 25 frames x 40 ticks: 1000 ticks per second
-        {0xE350, 2400, 44100}, // 29.97 frames x 80 ticks: 2400 ticks = 1.001 s
+        {0xE350, 2400, 44144}, // 29.97 frames x 80 ticks: 2400 ticks = 1.001 s
         {0xE804, 96, 44100},   // 24 frames x 4 ticks
     };
     for (const Case& c : cases) {
         SongTiming timing;
         ASSERT_TRUE(timingFromDivision(c.division, timing)) << std::hex << c.division;
         prepareTiming(timing);
-        const int64_t expected = c.division == 0xE350 ? 44144 : c.sample; // 44100 x 1.001
-        EXPECT_EQ(tickToSample(timing, c.tick, kSampleRate), expected) << std::hex << c.division;
+        EXPECT_EQ(tickToSample(timing, c.tick, kSampleRate), c.sample) << std::hex << c.division;
     }
     SongTiming timing;
     EXPECT_FALSE(timingFromDivision(0, timing));
