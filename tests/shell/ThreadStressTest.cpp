@@ -45,10 +45,14 @@ TEST(ThreadStress, ProcessingAndUiTrafficShareTheEngineSafely) {
                                        ' ',  'W',  'O',  'R',  'K',  0x00, 0xF7};
     const std::vector<uint8_t> yamahaText = {0xF0, 0x43, 0x10, 0x4C, 0x06, 0x00, 0x00, 0x41, 0xF7};
 
+    // Both sides keep going until each has done its share, so the two really
+    // overlap whatever the scheduler does.
     constexpr int kBlocks = 3000;
+    constexpr int kUiRounds = 300;
+    std::atomic<int> uiRounds{0};
     std::atomic<bool> processingDone{false};
     std::thread processing([&] {
-        for (int block = 0; block < kBlocks; ++block) {
+        for (int block = 0; block < kBlocks || uiRounds.load() < kUiRounds; ++block) {
             for (int i = 0; i < 24; ++i)
                 plugin.events().addNoteOn((block + i) % 16, 0.05f * float(i % 20), i * 10);
             plugin.events().addSysex(pages[size_t(block % kPageCount)], 20);
@@ -98,9 +102,10 @@ TEST(ThreadStress, ProcessingAndUiTrafficShareTheEngineSafely) {
         }
         plugin.clearSeen();
         ++round;
+        uiRounds.store(round);
     }
     processing.join();
-    EXPECT_GT(round, 0);
+    EXPECT_GE(round, kUiRounds);
 
     // Whatever was deferred has run, and the instance still works: with the
     // first settings back, page 1 sent now is shown and captured.
