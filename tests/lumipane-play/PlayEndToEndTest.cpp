@@ -231,10 +231,13 @@ TEST_F(PlayEndToEnd, YFormatBitmapAndTextNeedTheFormatCommand) {
         bytes.insert(bytes.end(), text.begin(), text.end());
         return bytes;
     }());
-    const Played yamaha = play({"--format", "y", "--at", "0.2,0.3", song});
+    const Played yamaha = play({"--format", "y", "--at", "0.2,0.3,3.55,3.7", song});
     ASSERT_EQ(yamaha.status, 0) << yamaha.err;
+    // The bitmap (at 0.125 s) and the text (at 0.25 s) each stay 3.36 s.
     EXPECT_EQ(yamaha.out, frame("0.200 s  page 1", "001 Piano 1     ", dots(kChecker)) +
-                              frame("0.300 s  page 1", "   XG Display   ", dots(kChecker)));
+                              frame("0.300 s  page 1", "   XG Display   ", dots(kChecker)) +
+                              frame("3.550 s  bars", "   XG Display   ", kQuietBars) +
+                              frame("3.700 s  bars", "001 Piano 1     ", kQuietBars));
     // In R-Format the same messages mean nothing.
     const Played roland = play({"--format", "r", "--at", "0.3", song});
     ASSERT_EQ(roland.status, 0) << roland.err;
