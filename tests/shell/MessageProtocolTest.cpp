@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,8 @@
 #include "Commands.h"
 #include "ShellFixture.h"
 #include "SysexCodec.h"
+#include "base/source/fobject.h"
+#include "pluginterfaces/base/ibstream.h"
 #include "pluginterfaces/vst/ivstmessage.h"
 
 using namespace Steinberg;
@@ -23,6 +26,36 @@ namespace lumipane::test {
 namespace {
 
 using Ids = std::vector<std::string>;
+
+// A host stream that takes at most `room` bytes, as a full disk does.
+class ShortStream : public FObject, public IBStream {
+  public:
+    explicit ShortStream(int32 room) : room(room) {}
+    tresult PLUGIN_API read(void*, int32, int32* numBytesRead) override {
+        if (numBytesRead)
+            *numBytesRead = 0;
+        return kResultFalse;
+    }
+    tresult PLUGIN_API write(void*, int32 numBytes, int32* numBytesWritten) override {
+        const int32 taken = std::min(numBytes, room);
+        room -= taken;
+        written += taken;
+        if (numBytesWritten)
+            *numBytesWritten = taken;
+        return taken > 0 ? kResultOk : kResultFalse;
+    }
+    tresult PLUGIN_API seek(int64, int32, int64*) override { return kResultFalse; }
+    tresult PLUGIN_API tell(int64*) override { return kResultFalse; }
+
+    OBJ_METHODS(ShortStream, FObject)
+    DEFINE_INTERFACES
+    DEF_INTERFACE(IBStream)
+    END_DEFINE_INTERFACES(FObject)
+    REFCOUNT_METHODS(FObject)
+
+    int32 room;
+    int32 written = 0;
+};
 
 class MessageProtocolTest : public ShellTest {
   protected:
@@ -295,6 +328,17 @@ TEST_F(MessageProtocolTest, RefusedOrShortRecordsAnswerFalseAndChangeNothing) {
     }
     EXPECT_EQ(harness->component()->setState(nullptr), kResultFalse);
     EXPECT_EQ(harness->component()->getState(nullptr), kResultFalse);
+}
+
+TEST_F(MessageProtocolTest, StreamThatRefusesTheRecordFailsTheSave) {
+    IPtr<ShortStream> full = owned(new ShortStream(100));
+    EXPECT_EQ(harness->component()->getState(full), kResultFalse);
+    EXPECT_EQ(full->written, 100);
+    IPtr<ShortStream> roomy = owned(new ShortStream(1000));
+    EXPECT_EQ(harness->component()->getState(roomy), kResultOk);
+    EXPECT_EQ(roomy->written, 332);
+    // A stream that can't be read is an empty record.
+    EXPECT_EQ(harness->component()->setState(roomy), kResultFalse);
 }
 
 TEST_F(MessageProtocolTest, UnknownAndNullMessagesGoToTheBase) {
