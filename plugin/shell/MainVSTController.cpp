@@ -41,6 +41,15 @@ tresult PLUGIN_API MainVSTController::initialize(FUnknown* context) {
     if (EditControllerEx1::initialize(context) != kResultOk)
         return kResultOk;
 
+    try {
+        addParametersAndUnits();
+    } catch (const std::bad_alloc&) {
+        return kOutOfMemory;
+    }
+    return kResultOk;
+}
+
+void MainVSTController::addParametersAndUnits() {
     parameters.addParameter(STR16("bypass"), STR16("..."), 1, 0.0, ParameterInfo::kIsBypass,
                             int32(kBypassParameterId), kRootUnitId);
 
@@ -62,7 +71,6 @@ tresult PLUGIN_API MainVSTController::initialize(FUnknown* context) {
         const ParamID id = channelParameterId(channel, kProgramChangeController);
         addHiddenParameter(parameters, std::to_string(id), 127, programFlags, id, unit);
     }
-    return kResultOk;
 }
 
 IPlugView* PLUGIN_API MainVSTController::createView(FIDString name) {

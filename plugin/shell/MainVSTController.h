@@ -49,6 +49,8 @@ class MainVSTController : public Steinberg::Vst::EditControllerEx1,
     REFCOUNT_METHODS(Steinberg::Vst::EditControllerEx1)
 
   private:
+    void addParametersAndUnits();
+
     // The editor made by the last createView, not owned; null while none is open.
     EditorRelay* editor = nullptr;
 };

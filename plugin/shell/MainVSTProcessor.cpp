@@ -48,11 +48,11 @@ tresult PLUGIN_API MainVSTProcessor::initialize(FUnknown* context) {
     const tresult result = AudioEffect::initialize(context);
     if (result != kResultOk)
         return result;
-    addAudioOutput(STR16("out 0"), SpeakerArr::kStereo);
-    addEventInput(STR16("EventInput"), 16);
     // A record left from an earlier initialize is kept: an open editor may
     // still hold its address.
     try {
+        addAudioOutput(STR16("out 0"), SpeakerArr::kStereo);
+        addEventInput(STR16("EventInput"), 16);
         if (!engine)
             engine = new GuardedEngine;
         if (!pending)
@@ -184,9 +184,19 @@ tresult PLUGIN_API MainVSTProcessor::notify(IMessage* message) {
         return kInvalidArgument;
     const char* id = message->getMessageID();
     if (id && engine) {
-        for (const MessageRoute& route : routes)
-            if (std::strcmp(id, route.id) == 0)
+        for (const MessageRoute& route : routes) {
+            if (std::strcmp(id, route.id) != 0)
+                continue;
+            // Paths, file contents and clipboard texts need memory; running
+            // out of it must not throw into the host.
+            try {
                 return (this->*route.handler)(message);
+            } catch (const std::bad_alloc&) {
+                return kOutOfMemory;
+            } catch (...) {
+                return kInternalError;
+            }
+        }
     }
     return AudioEffect::notify(message);
 }
