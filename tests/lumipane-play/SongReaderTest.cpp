@@ -228,12 +228,24 @@ TEST(SmfReader, RefusesWhatItCannotPlay) {
         {"truncated", truncated, "damaged Standard MIDI File"},
         {"format 2", makeSmf(2, 96, {{0x00, 0x90, 0x3C, 0x40}}), "format 2 is not supported"},
         {"no time base", makeSmf(0, 0, {{0x00, 0x90, 0x3C, 0x40}}), "time division"},
+        // A note two days in (2^25 - 1 ticks at 96 per quarter, 120 per minute).
+        {"too long", makeSmf(0, 96, {{0x8F, 0xFF, 0xFF, 0x7F, 0x90, 0x3C, 0x40}}),
+         "longer than 24 hours"},
     };
     for (const Case& c : cases) {
         const SongLoad load = readMidiFile(c.file);
         EXPECT_FALSE(load.ok()) << c.name;
         EXPECT_NE(load.error.find(c.reason), std::string::npos) << c.name << ": " << load.error;
     }
+}
+
+TEST(SmfReader, TrailingSilenceIsCut) {
+    // The track ends two days after its only note: ten seconds of it are kept.
+    const SongLoad load = readMidiFile(makeSmf(
+        0, 96,
+        {{0x00, 0x90, 0x3C, 0x40, 0x8F, 0xFF, 0xFF, 0x7F, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}}));
+    ASSERT_TRUE(load.ok()) << load.error;
+    EXPECT_EQ(load.song.endSample, kMaxTrailingSamples);
 }
 
 TEST(SmfReader, SurvivesCorruptedFiles) {

@@ -312,7 +312,10 @@ SongLoad readMidiFile(const std::vector<uint8_t>& fileBytes) {
         song.events.push_back(tickEvent.event);
     }
     song.endSample = tickToSample(timing, collector.endTick, kSampleRate);
-    finishSong(song);
+    if (!finishSong(song)) {
+        load.song = Song{};
+        load.error = "the song is longer than 24 hours";
+    }
     return load;
 }
 

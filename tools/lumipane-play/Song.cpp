@@ -14,11 +14,12 @@ void addSysexEvent(Song& song, int64_t sample, const uint8_t* bytes, size_t size
     song.events.push_back(event);
 }
 
-void finishSong(Song& song) {
+bool finishSong(Song& song) {
     std::stable_sort(song.events.begin(), song.events.end(),
                      [](const SongEvent& a, const SongEvent& b) { return a.sample < b.sample; });
-    if (!song.events.empty())
-        song.endSample = std::max(song.endSample, song.events.back().sample);
+    const int64_t lastEvent = song.events.empty() ? 0 : song.events.back().sample;
+    song.endSample = std::clamp(song.endSample, lastEvent, lastEvent + kMaxTrailingSamples);
+    return lastEvent <= kMaxSongSamples;
 }
 
 } // namespace lumipane::play

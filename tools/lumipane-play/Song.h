@@ -11,6 +11,13 @@ namespace lumipane::play {
 // The player drives the plug-in at this rate, as a typical host would.
 inline constexpr int64_t kSampleRate = 44100;
 
+// Longer songs are refused: a damaged time field could otherwise ask for years
+// of playing.
+inline constexpr int64_t kMaxSongSamples = 24 * 3600 * kSampleRate;
+// Silence after the last event counts only this far: an end-of-track far
+// beyond the music is not played out.
+inline constexpr int64_t kMaxTrailingSamples = 10 * kSampleRate;
+
 enum class SongEventKind : uint8_t { NoteOn, Controller, ProgramChange, SysEx };
 
 struct SongEvent {
@@ -41,7 +48,9 @@ struct SongLoad {
 void addSysexEvent(Song& song, int64_t sample, const uint8_t* bytes, size_t size);
 
 // Sorts the events by sample position, keeping file order for equal positions,
-// and makes endSample cover the last event.
-void finishSong(Song& song);
+// and makes endSample cover the last event but reach at most
+// kMaxTrailingSamples past it. Returns false for a song longer than
+// kMaxSongSamples.
+bool finishSong(Song& song);
 
 } // namespace lumipane::play

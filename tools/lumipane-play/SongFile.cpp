@@ -52,7 +52,7 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
     while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
         if (bytes.size() + got > kMaxSongFileBytes) {
             std::fclose(file);
-            error = "file too large (over 64 MiB)";
+            error = "file too large (over 16 MiB)";
             return false;
         }
         bytes.insert(bytes.end(), chunk, chunk + got);

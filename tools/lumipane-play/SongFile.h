@@ -9,7 +9,7 @@ namespace lumipane::play {
 
 // Larger files are refused rather than read into memory: no song file of
 // display messages comes near this size.
-inline constexpr uintmax_t kMaxSongFileBytes = 64u << 20;
+inline constexpr uintmax_t kMaxSongFileBytes = 16u << 20;
 
 // Chooses the reader by the name's extension (case-insensitive): .mid and .midi
 // are Standard MIDI Files, .syx binary SysEx, .txt hex SysEx lines; a file with

@@ -7,6 +7,10 @@ namespace {
 
 // dotreel's message buffer bounds how many pairs a line may give.
 constexpr size_t kMaxLinePairs = 256;
+// A sixteenth note apart, this many messages fill 24 hours; reading stops
+// one past it so that a huge file of tiny messages is refused without
+// holding all of them.
+constexpr size_t kMaxMessages = size_t(kMaxSongSamples / (kSampleRate / 8)) + 1;
 
 int hexDigitValue(char c) {
     if (c >= '0' && c <= '9')
@@ -30,7 +34,10 @@ SongLoad songFromMessages(const std::vector<std::vector<uint8_t>>& messages) {
     }
     // dotreel ends its track one more sixteenth after the last message.
     load.song.endSample = tickToSample(timing, tick + kMessageSpacingTicks, kSampleRate);
-    finishSong(load.song);
+    if (!finishSong(load.song)) {
+        load.song = Song{};
+        load.error = "the song is longer than 24 hours";
+    }
     return load;
 }
 
@@ -49,6 +56,8 @@ SongLoad readSyxFile(const std::vector<uint8_t>& fileBytes) {
         } else if (byte == 0xF7) {
             current.push_back(byte);
             messages.push_back(std::move(current));
+            if (messages.size() > kMaxMessages)
+                break;
             current.clear();
             inMessage = false;
         } else if (byte >= 0x80) {
@@ -101,6 +110,8 @@ SongLoad readHexTextFile(const std::vector<uint8_t>& fileBytes) {
         std::vector<uint8_t> message = parseHexSysexLine(line);
         if (!message.empty())
             messages.push_back(std::move(message));
+        if (messages.size() > kMaxMessages)
+            break;
         if (end == std::string_view::npos)
             break;
         text.remove_prefix(end + 1);
