@@ -63,7 +63,12 @@ void CFrame::close() {
 }
 
 EventLoopPtr CFrame::getEventLoop() const {
-    return eventLoop ? eventLoop : defaultEventLoop();
+    if (eventLoop)
+        return eventLoop;
+    if (editor)
+        if (EventLoopPtr hostLoop = editor->getEventLoop())
+            return hostLoop;
+    return defaultEventLoop();
 }
 
 void CFrame::setFocusView(CView* view) {

@@ -15,6 +15,8 @@ namespace lumigui {
 class VSTGUIEditorInterface {
   public:
     virtual ~VSTGUIEditorInterface() = default;
+    // The host's loop the frame's window and timers run on; null for the default loop.
+    virtual EventLoopPtr getEventLoop() const { return nullptr; }
 };
 
 class CFrame : public CViewContainer {

@@ -1,0 +1,34 @@
+#pragma once
+// The toolkit's event loop on a VST 3 host's run loop (Linux): timers and descriptor
+// watches become the host's timer and event handlers.
+
+#include "EventLoop.h"
+
+#include "pluginterfaces/gui/iplugview.h"
+
+#include <map>
+
+namespace lumigui {
+
+class RunLoopEventLoop : public IEventLoop {
+  public:
+    // Holds a reference to `runLoop` for as long as it lives.
+    explicit RunLoopEventLoop(Steinberg::Linux::IRunLoop* runLoop);
+    ~RunLoopEventLoop() override;
+    RunLoopEventLoop(const RunLoopEventLoop&) = delete;
+    RunLoopEventLoop& operator=(const RunLoopEventLoop&) = delete;
+
+    uint64_t addTimer(uint32_t periodMs, Callback onTick) override;
+    void removeTimer(uint64_t id) override;
+    uint64_t addReadWatch(int fd, Callback onReadable) override;
+    void removeReadWatch(uint64_t id) override;
+
+  private:
+    class Handler;
+    Steinberg::Linux::IRunLoop* runLoop;
+    uint64_t nextId = 1;
+    std::map<uint64_t, Handler*> timers;
+    std::map<uint64_t, Handler*> watches;
+};
+
+} // namespace lumigui

@@ -1,0 +1,154 @@
+#include "VSTGUIEditor.h"
+
+#include "RunLoopEventLoop.h"
+
+#include <cstring>
+
+namespace lumigui {
+
+using namespace Steinberg;
+
+namespace {
+constexpr uint32_t kDefaultIdleRateMs = 100;
+
+// VST 3 virtual key codes (keycodes.h) as far as the toolkit has a meaning for them.
+VirtualKey virtualKeyFromHost(int16 keyCode) {
+    switch (keyCode) {
+    case 1:
+        return VirtualKey::Back;
+    case 2:
+        return VirtualKey::Tab;
+    case 4:
+        return VirtualKey::Return;
+    case 6:
+        return VirtualKey::Escape;
+    case 7:
+        return VirtualKey::Space;
+    case 9:
+        return VirtualKey::End;
+    case 10:
+        return VirtualKey::Home;
+    case 11:
+        return VirtualKey::Left;
+    case 12:
+        return VirtualKey::Up;
+    case 13:
+        return VirtualKey::Right;
+    case 14:
+        return VirtualKey::Down;
+    case 15:
+        return VirtualKey::PageUp;
+    case 16:
+        return VirtualKey::PageDown;
+    case 19:
+        return VirtualKey::Enter;
+    case 22:
+        return VirtualKey::Delete;
+    default:
+        return VirtualKey::NoKey;
+    }
+}
+} // namespace
+
+CKeyEvent keyEventFromHost(char16 key, int16 keyCode, int16 modifiers) {
+    CKeyEvent event;
+    event.virt = virtualKeyFromHost(keyCode);
+    if (event.virt == VirtualKey::NoKey)
+        event.character = static_cast<char32_t>(static_cast<uint16_t>(key));
+    // KeyModifier: shift 1, alternate 2, command 4 (Ctrl outside the Mac).
+    if (modifiers & 1)
+        event.modifiers |= kModifierShift;
+    if (modifiers & 2)
+        event.modifiers |= kModifierAlt;
+    if (modifiers & 4)
+        event.modifiers |= kModifierCommand;
+    return event;
+}
+
+VSTGUIEditor::VSTGUIEditor(Vst::EditController* controller, ViewRect* size)
+    : EditorView(controller, size), timer(new CVSTGUITimer(this, kDefaultIdleRateMs)) {}
+
+VSTGUIEditor::~VSTGUIEditor() {
+    timer->stop();
+    timer->forget();
+    if (frame) {
+        frame->forget();
+        frame = nullptr;
+    }
+}
+
+void VSTGUIEditor::setIdleRate(int32_t millis) {
+    timer->setFireTime(static_cast<uint32_t>(std::max(millis, 1)));
+}
+
+int32_t VSTGUIEditor::getIdleRate() const {
+    return static_cast<int32_t>(timer->getFireTime());
+}
+
+CMessageResult VSTGUIEditor::notify(CBaseObject* /*sender*/, IdStringPtr message) {
+    if (message != CVSTGUITimer::kMsgTimer)
+        return kMessageUnknown;
+    if (frame)
+        frame->idle();
+    return kMessageNotified;
+}
+
+tresult PLUGIN_API VSTGUIEditor::isPlatformTypeSupported(FIDString type) {
+    return (type && std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0) ? kResultTrue
+                                                                           : kResultFalse;
+}
+
+tresult PLUGIN_API VSTGUIEditor::attached(void* parent, FIDString type) {
+    if (isPlatformTypeSupported(type) != kResultTrue || !parent)
+        return kResultFalse;
+    // Events and timers come from the host's run loop, found through the plug-in frame.
+    hostLoop = nullptr;
+    if (plugFrame) {
+        Linux::IRunLoop* runLoop = nullptr;
+        if (plugFrame->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&runLoop)) ==
+                kResultOk &&
+            runLoop) {
+            hostLoop = std::make_shared<RunLoopEventLoop>(runLoop);
+            runLoop->release();
+        }
+    }
+    timer->setEventLoop(hostLoop);
+    if (!open(parent, PlatformType::kDefaultNative)) {
+        hostLoop = nullptr;
+        return kResultFalse;
+    }
+    timer->start();
+    return EditorView::attached(parent, type);
+}
+
+tresult PLUGIN_API VSTGUIEditor::removed() {
+    timer->stop();
+    close();
+    timer->setEventLoop(nullptr);
+    hostLoop = nullptr;
+    return EditorView::removed();
+}
+
+tresult PLUGIN_API VSTGUIEditor::onKeyDown(char16 key, int16 keyCode, int16 modifiers) {
+    if (!frame)
+        return kResultFalse;
+    return frame->platformOnKeyDown(keyEventFromHost(key, keyCode, modifiers)) ? kResultTrue
+                                                                               : kResultFalse;
+}
+
+tresult PLUGIN_API VSTGUIEditor::onKeyUp(char16 key, int16 keyCode, int16 modifiers) {
+    if (!frame)
+        return kResultFalse;
+    return frame->platformOnKeyUp(keyEventFromHost(key, keyCode, modifiers)) ? kResultTrue
+                                                                             : kResultFalse;
+}
+
+tresult PLUGIN_API VSTGUIEditor::onSize(ViewRect* newSize) {
+    // The editor has one size; the host may only confirm it.
+    if (!newSize || newSize->getWidth() != getRect().getWidth() ||
+        newSize->getHeight() != getRect().getHeight())
+        return kResultFalse;
+    return kResultTrue;
+}
+
+} // namespace lumigui

@@ -1,0 +1,61 @@
+#pragma once
+// The editor base: a VST 3 plug-in view that opens a frame in the host's window, runs
+// the idle timer on the host's run loop and passes the host's keys to the frame.
+
+#include "Frame.h"
+#include "Timer.h"
+
+#include "public.sdk/source/vst/vsteditcontroller.h"
+
+namespace lumigui {
+
+class VSTGUIEditor : public Steinberg::Vst::EditorView,
+                     public VSTGUIEditorInterface,
+                     public CBaseObject {
+  public:
+    // The idle timer starts at 100 ms; `setIdleRate` changes it.
+    VSTGUIEditor(Steinberg::Vst::EditController* controller, Steinberg::ViewRect* size = nullptr);
+    ~VSTGUIEditor() override;
+
+    // Builds the frame in `parent`; the timer starts only when this succeeds.
+    virtual bool open(void* parent, const PlatformType& platformType) = 0;
+    virtual void close() = 0;
+
+    void setIdleRate(int32_t millis);
+    int32_t getIdleRate() const;
+    CFrame* getFrame() const { return frame; }
+    EventLoopPtr getEventLoop() const override { return hostLoop; }
+
+    // Timer ticks make the frame do its idle work.
+    CMessageResult notify(CBaseObject* sender, IdStringPtr message) override;
+
+    // One reference count for the view and the toolkit object.
+    void remember() override { addRef(); }
+    void forget() override { release(); }
+    int32_t getNbReference() const override {
+        return static_cast<int32_t>(const_cast<VSTGUIEditor*>(this)->getRefCount());
+    }
+
+    Steinberg::tresult PLUGIN_API isPlatformTypeSupported(Steinberg::FIDString type) override;
+    Steinberg::tresult PLUGIN_API attached(void* parent, Steinberg::FIDString type) override;
+    Steinberg::tresult PLUGIN_API removed() override;
+    Steinberg::tresult PLUGIN_API onKeyDown(Steinberg::char16 key, Steinberg::int16 keyCode,
+                                            Steinberg::int16 modifiers) override;
+    Steinberg::tresult PLUGIN_API onKeyUp(Steinberg::char16 key, Steinberg::int16 keyCode,
+                                          Steinberg::int16 modifiers) override;
+    Steinberg::tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) override;
+    Steinberg::tresult PLUGIN_API canResize() override { return Steinberg::kResultFalse; }
+
+  protected:
+    CFrame* frame = nullptr;
+
+  private:
+    CVSTGUITimer* timer;
+    EventLoopPtr hostLoop;
+};
+
+// The host's key event as the toolkit's (VST 3 virtual key codes and modifiers).
+CKeyEvent keyEventFromHost(Steinberg::char16 key, Steinberg::int16 keyCode,
+                           Steinberg::int16 modifiers);
+
+} // namespace lumigui

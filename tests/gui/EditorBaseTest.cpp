@@ -1,0 +1,138 @@
+// The editor base hosted through the plug-in frame and run loop, without a display.
+
+#include "HostPlugFrame.h"
+#include "PluginEditorSupport.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace lumigui {
+namespace {
+
+using lumipane::vsthost::HostPlugFrame;
+using lumipane::vsthost::HostRunLoop;
+using test::SampleEditor;
+
+class EditorBase : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // No display: the platform open fails, the editor must carry on regardless.
+        if (const char* d = std::getenv("DISPLAY"))
+            savedDisplay = d;
+        unsetenv("DISPLAY");
+        runLoop = new HostRunLoop;
+        plugFrame = new HostPlugFrame(runLoop);
+        editor = new SampleEditor;
+        editor->setFrame(plugFrame);
+    }
+    void TearDown() override {
+        editor->release();
+        plugFrame->release();
+        runLoop->release();
+        if (!savedDisplay.empty())
+            setenv("DISPLAY", savedDisplay.c_str(), 1);
+    }
+    void* fakeParent() { return reinterpret_cast<void*>(uintptr_t{0x2a00001}); }
+
+    std::string savedDisplay;
+    HostRunLoop* runLoop = nullptr;
+    HostPlugFrame* plugFrame = nullptr;
+    SampleEditor* editor = nullptr;
+};
+
+TEST_F(EditorBase, SupportsOnlyTheX11EmbedWindowAndNoResizing) {
+    EXPECT_EQ(editor->isPlatformTypeSupported("X11EmbedWindowID"), Steinberg::kResultTrue);
+    EXPECT_EQ(editor->isPlatformTypeSupported("HWND"), Steinberg::kResultFalse);
+    EXPECT_EQ(editor->attached(fakeParent(), "HWND"), Steinberg::kResultFalse);
+    EXPECT_EQ(editor->opens, 0);
+    EXPECT_EQ(editor->canResize(), Steinberg::kResultFalse);
+    Steinberg::ViewRect size;
+    ASSERT_EQ(editor->getSize(&size), Steinberg::kResultTrue);
+    EXPECT_EQ(size.getWidth(), 480);
+    EXPECT_EQ(size.getHeight(), 288);
+    Steinberg::ViewRect bigger{0, 0, 600, 400};
+    EXPECT_EQ(editor->onSize(&bigger), Steinberg::kResultFalse);
+}
+
+TEST_F(EditorBase, TimerTicksReachNotifyAndAreAnsweredNotified) {
+    ASSERT_EQ(editor->attached(fakeParent(), "X11EmbedWindowID"), Steinberg::kResultTrue);
+    EXPECT_FALSE(editor->platformOpened);
+    EXPECT_EQ(editor->getIdleRate(), 33);
+    ASSERT_TRUE(runLoop->runUntil([&] { return editor->tickResults.size() >= 3; }, 2000));
+    for (CMessageResult r : editor->tickResults)
+        EXPECT_EQ(r, kMessageNotified);
+    // The frame without a window tolerates invalidation and idle work.
+    editor->getFrame()->invalid();
+    editor->button->setValue(1.0f);
+    editor->getFrame()->idle();
+
+    editor->removed();
+    EXPECT_EQ(editor->getFrame(), nullptr);
+    const size_t ticks = editor->tickResults.size();
+    runLoop->runFor(100);
+    EXPECT_EQ(editor->tickResults.size(), ticks) << "removal stops the timer";
+    EXPECT_EQ(runLoop->timerCount(), 0u);
+    EXPECT_EQ(runLoop->handlerCount(), 0u);
+}
+
+TEST_F(EditorBase, IdleRateChangesBeforeTheStartAndWhileRunning) {
+    editor->setIdleRate(500);
+    EXPECT_EQ(editor->getIdleRate(), 500);
+    ASSERT_EQ(editor->attached(fakeParent(), "X11EmbedWindowID"), Steinberg::kResultTrue);
+    editor->setIdleRate(200);
+    runLoop->runFor(330);
+    EXPECT_GE(editor->tickResults.size(), 1u);
+    EXPECT_LE(editor->tickResults.size(), 2u);
+    editor->removed();
+}
+
+TEST_F(EditorBase, TimerStartsOnlyAfterASuccessfulOpen) {
+    editor->failOpen = true;
+    EXPECT_EQ(editor->attached(fakeParent(), "X11EmbedWindowID"), Steinberg::kResultFalse);
+    runLoop->runFor(250);
+    EXPECT_TRUE(editor->tickResults.empty());
+    EXPECT_EQ(runLoop->timerCount(), 0u);
+}
+
+TEST_F(EditorBase, HostKeysReachTheFrame) {
+    ASSERT_EQ(editor->attached(fakeParent(), "X11EmbedWindowID"), Steinberg::kResultTrue);
+    CFrame* frame = editor->getFrame();
+    frame->platformOnMouseDown(CPoint(50, 147), kLButton);
+    ASSERT_TRUE(editor->edit->isEditing());
+    EXPECT_EQ(editor->onKeyDown(u'H', 0, 0), Steinberg::kResultTrue);
+    EXPECT_EQ(editor->onKeyDown(u'i', 0, 0), Steinberg::kResultTrue);
+    EXPECT_EQ(editor->onKeyDown(0, 1 /* KEY_BACK */, 0), Steinberg::kResultTrue);
+    EXPECT_EQ(editor->onKeyDown(0, 4 /* KEY_RETURN */, 0), Steinberg::kResultTrue);
+    EXPECT_EQ(editor->edit->getText(), "H");
+    ASSERT_EQ(editor->reports.size(), 1u);
+    EXPECT_EQ(editor->reports[0].first, 0x10001102);
+    EXPECT_EQ(editor->onKeyDown(u'x', 0, 0), Steinberg::kResultFalse) << "no focus, no use";
+    editor->removed();
+}
+
+TEST(HostKeys, VirtualKeysAndModifiersTranslate) {
+    struct Case {
+        Steinberg::char16 key;
+        Steinberg::int16 code;
+        Steinberg::int16 modifiers;
+        CKeyEvent expected;
+    };
+    const Case cases[] = {
+        {u'a', 0, 4, {U'a', VirtualKey::NoKey, kModifierCommand}},
+        {0, 6, 0, {0, VirtualKey::Escape, 0}},
+        {0, 19, 1, {0, VirtualKey::Enter, kModifierShift}},
+        {0, 22, 2, {0, VirtualKey::Delete, kModifierAlt}},
+        {0, 11, 0, {0, VirtualKey::Left, 0}},
+        {0, 10, 0, {0, VirtualKey::Home, 0}},
+        {u'\u00e9', 0, 0, {U'\u00e9', VirtualKey::NoKey, 0}},
+    };
+    for (const Case& c : cases) {
+        const CKeyEvent e = keyEventFromHost(c.key, c.code, c.modifiers);
+        EXPECT_EQ(e.character, c.expected.character) << c.code;
+        EXPECT_EQ(e.virt, c.expected.virt) << c.code;
+        EXPECT_EQ(e.modifiers, c.expected.modifiers) << c.code;
+    }
+}
+
+} // namespace
+} // namespace lumigui

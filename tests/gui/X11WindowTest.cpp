@@ -1,0 +1,234 @@
+// A real window: the editor base embeds its frame in a host window on an Xvfb server,
+// the test clicks and types with synthetic X events and reads the window's pixels back.
+
+// gtest comes before the X headers, whose macros (None) clash with it.
+#include <gtest/gtest.h>
+
+#include "HostPlugFrame.h"
+#include "PluginEditorSupport.h"
+#include "linux/DialogProgram.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace lumigui {
+namespace {
+
+using lumipane::vsthost::HostPlugFrame;
+using lumipane::vsthost::HostRunLoop;
+using test::SampleEditor;
+
+// An Xvfb server of our own for the length of the test suite.
+class XvfbServer {
+  public:
+    XvfbServer() {
+        const std::string xvfb = findProgram("Xvfb");
+        if (xvfb.empty())
+            return;
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        const std::string fdText = std::to_string(fds[1]);
+        std::vector<std::string> args = {xvfb,         "-displayfd", fdText, "-screen", "0",
+                                         "640x480x24", "-nolisten",  "tcp",  "-noreset"};
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (error != 0) {
+            pid = -1;
+            close(fds[0]);
+            return;
+        }
+        // Xvfb writes its display number when it is ready for clients.
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c;
+        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (!number.empty())
+            display = ":" + number;
+    }
+    ~XvfbServer() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    std::string display;
+
+  private:
+    pid_t pid = -1;
+};
+
+class X11Window : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { server = new XvfbServer; }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+
+    void SetUp() override {
+        if (server->display.empty())
+            GTEST_SKIP() << "Xvfb is not available";
+        setenv("DISPLAY", server->display.c_str(), 1);
+        host = XOpenDisplay(server->display.c_str());
+        ASSERT_NE(host, nullptr);
+        parent = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 480, 288, 0, 0, 0);
+        XMapWindow(host, parent);
+        XSync(host, False);
+        runLoop = new HostRunLoop;
+        plugFrame = new HostPlugFrame(runLoop);
+        editor = new SampleEditor;
+        editor->setFrame(plugFrame);
+        ASSERT_EQ(editor->attached(reinterpret_cast<void*>(parent), "X11EmbedWindowID"),
+                  Steinberg::kResultTrue);
+        ASSERT_TRUE(editor->platformOpened);
+        child = findChild();
+        ASSERT_NE(child, 0u);
+        // Until the first picture is on the window.
+        ASSERT_TRUE(runLoop->runUntil([&] { return near(pixel(5, 5), kBacklight); }, 3000));
+    }
+    void TearDown() override {
+        if (!host)
+            return;
+        editor->removed();
+        editor->release();
+        plugFrame->release();
+        runLoop->release();
+        XDestroyWindow(host, parent);
+        XCloseDisplay(host);
+    }
+
+    Window findChild() {
+        Window root = 0, parentOfParent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        Window found = 0;
+        for (int attempt = 0; attempt < 50 && !found; ++attempt) {
+            XSync(host, False);
+            if (XQueryTree(host, parent, &root, &parentOfParent, &children, &count) && count)
+                found = children[0];
+            if (children)
+                XFree(children);
+            children = nullptr;
+            if (!found)
+                runLoop->runFor(20);
+        }
+        return found;
+    }
+
+    CColor pixel(int x, int y) {
+        XImage* image = XGetImage(host, child, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return kTransparentCColor;
+        const unsigned long p = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        return {uint8_t((p >> 16) & 0xFF), uint8_t((p >> 8) & 0xFF), uint8_t(p & 0xFF), 255};
+    }
+
+    static bool near(const CColor& a, const CColor& b) {
+        return std::abs(a.red - b.red) <= 2 && std::abs(a.green - b.green) <= 2 &&
+               std::abs(a.blue - b.blue) <= 2;
+    }
+
+    void sendButton(int type, unsigned int button, int x, int y, unsigned int state, Time time) {
+        XEvent e{};
+        e.xbutton.type = type;
+        e.xbutton.display = host;
+        e.xbutton.window = child;
+        e.xbutton.root = DefaultRootWindow(host);
+        e.xbutton.x = x;
+        e.xbutton.y = y;
+        e.xbutton.button = button;
+        e.xbutton.state = state;
+        e.xbutton.time = time;
+        e.xbutton.same_screen = True;
+        XSendEvent(host, child, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask,
+                   &e);
+        XFlush(host);
+    }
+    void click(int x, int y, Time time) {
+        sendButton(ButtonPress, Button1, x, y, 0, time);
+        sendButton(ButtonRelease, Button1, x, y, Button1Mask, time + 10);
+    }
+    void sendKey(KeySym sym) {
+        XEvent e{};
+        e.xkey.type = KeyPress;
+        e.xkey.display = host;
+        e.xkey.window = child;
+        e.xkey.root = DefaultRootWindow(host);
+        e.xkey.keycode = XKeysymToKeycode(host, sym);
+        e.xkey.same_screen = True;
+        XSendEvent(host, child, False, KeyPressMask, &e);
+        XFlush(host);
+    }
+
+    static inline XvfbServer* server = nullptr;
+    static constexpr CColor kBacklight{219, 113, 35, 255};
+    static constexpr CColor kBox{58, 79, 211, 255};
+    Display* host = nullptr;
+    Window parent = 0;
+    Window child = 0;
+    HostRunLoop* runLoop = nullptr;
+    HostPlugFrame* plugFrame = nullptr;
+    SampleEditor* editor = nullptr;
+};
+
+TEST_F(X11Window, EmbedsTheFrameAndShowsItsPicture) {
+    EXPECT_TRUE(near(pixel(5, 5), kBacklight));
+    EXPECT_TRUE(near(pixel(150, 120), kBox));
+    EXPECT_TRUE(near(pixel(479, 287), kBacklight));
+    EXPECT_TRUE(runLoop->runUntil([&] { return !editor->tickResults.empty(); }, 3000))
+        << "the idle timer runs on the host's loop";
+}
+
+TEST_F(X11Window, ClicksArriveAndADoubleClickIsTwoMouseDowns) {
+    click(150, 120, 1000);
+    click(150, 120, 1100); // the second press of a double click
+    ASSERT_TRUE(runLoop->runUntil([&] { return editor->reports.size() >= 4; }, 3000));
+    const std::vector<std::pair<int32_t, float>> expected = {
+        {0x10008001, 1.0f}, {0x10008001, 0.0f}, {0x10008001, 1.0f}, {0x10008001, 0.0f}};
+    EXPECT_EQ(editor->reports, expected);
+}
+
+TEST_F(X11Window, WindowKeysReachTheTextEntryAfterAClick) {
+    click(50, 147, 2000);
+    ASSERT_TRUE(runLoop->runUntil([&] { return editor->edit->isEditing(); }, 3000));
+    sendKey(XK_o);
+    sendKey(XK_k);
+    sendKey(XK_Return);
+    ASSERT_TRUE(runLoop->runUntil([&] { return !editor->reports.empty(); }, 3000));
+    EXPECT_EQ(editor->edit->getText(), "ok");
+    // While typing the field was filled; after the entry it shows the text again.
+    EXPECT_FALSE(editor->edit->isEditing());
+}
+
+TEST_F(X11Window, ChangesAreRepaintedFromTheIdleWork) {
+    auto* box = dynamic_cast<CViewContainer*>(editor->getFrame()->getView(0));
+    ASSERT_NE(box, nullptr);
+    box->setVisible(false);
+    ASSERT_TRUE(runLoop->runUntil([&] { return near(pixel(150, 120), kBacklight); }, 3000));
+}
+
+} // namespace
+} // namespace lumigui
