@@ -344,6 +344,13 @@ tresult MainVSTProcessor::onFileSelect(IMessage* message) {
         const MessageFileType type = messageFileType(path.c_str());
         if (type == MessageFileType::None)
             return kResultOk;
+        // Opening a named pipe for writing would block the UI thread until a
+        // reader appears: an export only creates or replaces a regular file.
+        std::error_code error;
+        const std::filesystem::file_status status =
+            std::filesystem::status(fileSystemPath(path), error);
+        if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+            return kResultOk;
         // Opened first, as a plain export does: a file that can't be opened
         // leaves the messages unbuilt. Written after the lock is released.
         std::ofstream out(fileSystemPath(path), std::ios::out | std::ios::trunc | std::ios::binary);

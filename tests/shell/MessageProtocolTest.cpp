@@ -3,11 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -270,6 +276,26 @@ TEST_F(MessageProtocolTest, FileSelectOfAnotherGroupOrWithoutPathDoesNothing) {
     EXPECT_EQ(harness->instance().componentConnection()->notify(message), kResultOk);
     message->release();
     EXPECT_TRUE(harness->seen.empty());
+}
+
+TEST_F(MessageProtocolTest, ExportToANamedPipeReturnsWithoutWaitingForAReader) {
+    for (int64_t tag : {0x9100, 0x9200}) {
+        SCOPED_TRACE(testing::Message() << std::hex << tag);
+        const std::string pipe = file(tag == 0x9100 ? "pipe.syx" : "pipe.txt");
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        auto sent =
+            std::async(std::launch::async, [&] { return harness->sendFileSelect(tag, pipe); });
+        if (sent.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            // Let the stuck export finish so the test ends.
+            const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+            sent.wait();
+            ::close(reader);
+            FAIL() << "the export waited for a reader of the pipe";
+        }
+        EXPECT_EQ(sent.get(), kResultOk);
+        EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+        EXPECT_TRUE(harness->seen.empty());
+    }
 }
 
 TEST_F(MessageProtocolTest, StateCallsAnnounceThemselvesWithTheEngineAddress) {
