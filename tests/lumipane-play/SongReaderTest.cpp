@@ -231,6 +231,16 @@ TEST(SmfReader, RefusesWhatItCannotPlay) {
         // A note two days in (2^25 - 1 ticks at 96 per quarter, 120 per minute).
         {"too long", makeSmf(0, 96, {{0x8F, 0xFF, 0xFF, 0x7F, 0x90, 0x3C, 0x40}}),
          "longer than 24 hours"},
+        // At one tick per quarter a tick is 22050 samples: this tick's sample count
+        // passes 2^64 by only 3134, so a wrapped conversion would play it at once.
+        {"time beyond any sample count",
+         makeSmf(0, 1, {{0x81, 0xBE, 0x9B, 0xF1, 0xC7, 0xA8, 0xFC, 0x2F, 0x90, 0x3C, 0x40}}),
+         "longer than 24 hours"},
+        // A ten-byte delta time (the format allows four) that the reader sums to -1.
+        {"delta time below zero",
+         makeSmf(0, 96,
+                 {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x90, 0x3C, 0x40}}),
+         "damaged Standard MIDI File"},
     };
     for (const Case& c : cases) {
         const SongLoad load = readMidiFile(c.file);

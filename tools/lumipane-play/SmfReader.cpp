@@ -2,6 +2,7 @@
 
 #include "SongTiming.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -292,6 +293,14 @@ SongLoad readMidiFile(const std::vector<uint8_t>& fileBytes) {
     if (collector.format != 0 && collector.format != 1) {
         load.error = "Standard MIDI File format " + std::to_string(collector.format) +
                      " is not supported (only formats 0 and 1)";
+        return load;
+    }
+    // Delta times longer than the format's four bytes can overflow the reader's
+    // running time below zero: that is damage, not a place in the song.
+    const auto beforeStart = [](const auto& timed) { return timed.tick < 0; };
+    if (std::any_of(collector.events.begin(), collector.events.end(), beforeStart) ||
+        std::any_of(collector.tempos.begin(), collector.tempos.end(), beforeStart)) {
+        load.error = "damaged Standard MIDI File (a delta time out of range)";
         return load;
     }
     SongTiming timing;

@@ -1,8 +1,20 @@
 #include "SongTiming.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace lumipane::play {
+namespace {
+
+// Absurd tick counts must stay absurd: a wrapped sample position could land
+// inside the song and play an event that belongs billions of years later.
+int64_t saturatedSample(__int128 sample) {
+    constexpr int64_t lowest = std::numeric_limits<int64_t>::min();
+    constexpr int64_t highest = std::numeric_limits<int64_t>::max();
+    return sample > highest ? highest : sample < lowest ? lowest : int64_t(sample);
+}
+
+} // namespace
 
 bool timingFromDivision(int division, SongTiming& timing) {
     timing = SongTiming{};
@@ -50,8 +62,8 @@ void prepareTiming(SongTiming& timing) {
 
 int64_t tickToSample(const SongTiming& timing, int64_t tick, int64_t sampleRate) {
     if (timing.ticksPerQuarter == 0) {
-        return int64_t(__int128(tick) * sampleRate * timing.smpteTicksPerSecondDen /
-                       timing.smpteTicksPerSecondNum);
+        return saturatedSample(__int128(tick) * sampleRate * timing.smpteTicksPerSecondDen /
+                               timing.smpteTicksPerSecondNum);
     }
     // Last tempo change at or before the tick.
     const auto after =
@@ -66,7 +78,8 @@ int64_t tickToSample(const SongTiming& timing, int64_t tick, int64_t sampleRate)
         scaledMicros =
             timing.scaledMicrosAt[index] + __int128(tick - change.tick) * change.microsPerQuarter;
     }
-    return int64_t(scaledMicros * sampleRate / (__int128(timing.ticksPerQuarter) * 1000000));
+    return saturatedSample(scaledMicros * sampleRate /
+                           (__int128(timing.ticksPerQuarter) * 1000000));
 }
 
 } // namespace lumipane::play

@@ -36,7 +36,8 @@ bool timingFromDivision(int division, SongTiming& timing);
 // running sums; call once after all tempo changes are known.
 void prepareTiming(SongTiming& timing);
 
-// Sample position of a tick at the given sample rate, rounded down.
+// Sample position of a tick at the given sample rate, rounded down; positions
+// beyond 64 bits saturate rather than wrap.
 int64_t tickToSample(const SongTiming& timing, int64_t tick, int64_t sampleRate);
 
 } // namespace lumipane::play
