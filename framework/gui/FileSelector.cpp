@@ -5,6 +5,8 @@
 
 namespace lumigui {
 
+const IdStringPtr CNewFileSelector::kSelectEndMessage = "CNewFileSelector Select End Message";
+
 CFileExtension::CFileExtension(std::string d, std::string e, std::string m, int32_t, const char*)
     : description(std::move(d)), extension(std::move(e)), mimeType(std::move(m)) {}
 

@@ -30,7 +30,8 @@ class CFileExtension {
 class CNewFileSelector : public CBaseObject {
   public:
     enum Style { kSelectFile, kSelectSaveFile };
-    static constexpr IdStringPtr kSelectEndMessage = "CNewFileSelector Select End Message";
+    // Compared by address, like every message.
+    static const IdStringPtr kSelectEndMessage;
 
     // The selector's events run on `frame`'s event loop (or the default loop).
     static CNewFileSelector* create(CFrame* frame = nullptr, Style style = kSelectFile);

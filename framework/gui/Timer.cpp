@@ -2,6 +2,8 @@
 
 namespace lumigui {
 
+const IdStringPtr CVSTGUITimer::kMsgTimer = "timer fired";
+
 CVSTGUITimer::CVSTGUITimer(CBaseObject* t, uint32_t periodMs, bool doStart)
     : target(t), period(periodMs) {
     if (doStart)

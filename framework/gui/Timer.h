@@ -10,7 +10,8 @@ namespace lumigui {
 
 class CVSTGUITimer : public CBaseObject {
   public:
-    static constexpr IdStringPtr kMsgTimer = "timer fired";
+    // Messages are compared by address, so there is exactly one copy of the text.
+    static const IdStringPtr kMsgTimer;
 
     // Each tick sends `kMsgTimer` to `target`, which is not owned.
     CVSTGUITimer(CBaseObject* target, uint32_t periodMs = 100, bool doStart = false);

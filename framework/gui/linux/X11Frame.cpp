@@ -113,8 +113,23 @@ class X11Frame : public IPlatformFrame {
         backBuffer = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
         XWindowAttributes attributes{};
         XGetWindowAttributes(display, window, &attributes);
-        windowSurface =
-            cairo_xlib_surface_create(display, window, attributes.visual, width, height);
+        const Visual* visual = attributes.visual;
+        // The usual 24-bit true-colour visual takes the back buffer's pixels as they are;
+        // any other goes through Cairo's X surface.
+        if (attributes.depth == 24 && visual->red_mask == 0xFF0000 &&
+            visual->green_mask == 0x00FF00 && visual->blue_mask == 0x0000FF) {
+            image = XCreateImage(display, attributes.visual, 24, ZPixmap, 0,
+                                 reinterpret_cast<char*>(cairo_image_surface_get_data(backBuffer)),
+                                 width, height, 32, cairo_image_surface_get_stride(backBuffer));
+            // The pixels are 32-bit words in this machine's byte order; Xlib converts.
+            if (image)
+                image->byte_order =
+                    (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) ? LSBFirst : MSBFirst;
+            gc = XCreateGC(display, window, 0, nullptr);
+        }
+        if (!image)
+            windowSurface =
+                cairo_xlib_surface_create(display, window, attributes.visual, width, height);
         watchId = loop->addReadWatch(ConnectionNumber(display), [this] { processEvents(); });
         paintTimerId = loop->addTimer(kPaintPeriodMs, [this] {
             processEvents();
@@ -125,7 +140,20 @@ class X11Frame : public IPlatformFrame {
     ~X11Frame() override {
         loop->removeReadWatch(watchId);
         loop->removeTimer(paintTimerId);
-        cairo_surface_destroy(windowSurface);
+        if (image) {
+            image->data = nullptr; // the pixels belong to the back buffer
+            XDestroyImage(image);
+            XFreeGC(display, gc);
+        }
+        if (windowSurface) {
+            // Cairo keeps per-display state until its device is finished; the display
+            // connection is ours alone, so both end here.
+            cairo_device_t* device =
+                cairo_device_reference(cairo_surface_get_device(windowSurface));
+            cairo_surface_destroy(windowSurface);
+            cairo_device_finish(device);
+            cairo_device_destroy(device);
+        }
         cairo_surface_destroy(backBuffer);
         XDestroyWindow(display, window);
         XCloseDisplay(display);
@@ -146,13 +174,19 @@ class X11Frame : public IPlatformFrame {
         cairo_destroy(cr);
         cairo_surface_flush(backBuffer);
         // Only finished pictures reach the window: no flicker.
-        cairo_t* out = cairo_create(windowSurface);
-        cairo_set_source_surface(out, backBuffer, 0, 0);
-        for (const CRect& r : areas)
-            cairo_rectangle(out, r.left, r.top, r.getWidth(), r.getHeight());
-        cairo_fill(out);
-        cairo_destroy(out);
-        cairo_surface_flush(windowSurface);
+        if (image) {
+            for (const CRect& r : areas)
+                XPutImage(display, window, gc, image, int(r.left), int(r.top), int(r.left),
+                          int(r.top), unsigned(r.getWidth()), unsigned(r.getHeight()));
+        } else {
+            cairo_t* out = cairo_create(windowSurface);
+            cairo_set_source_surface(out, backBuffer, 0, 0);
+            for (const CRect& r : areas)
+                cairo_rectangle(out, r.left, r.top, r.getWidth(), r.getHeight());
+            cairo_fill(out);
+            cairo_destroy(out);
+            cairo_surface_flush(windowSurface);
+        }
         XFlush(display);
     }
 
@@ -241,6 +275,8 @@ class X11Frame : public IPlatformFrame {
     EventLoopPtr loop;
     cairo_surface_t* backBuffer = nullptr;
     cairo_surface_t* windowSurface = nullptr;
+    XImage* image = nullptr;
+    GC gc = nullptr;
     uint64_t watchId = 0;
     uint64_t paintTimerId = 0;
     int32_t heldSideButtons = 0;
