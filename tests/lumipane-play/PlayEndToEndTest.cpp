@@ -256,6 +256,16 @@ TEST_F(PlayEndToEnd, HeldTextReturnsToTheInstrumentLineFramesOnlyWhenChanged) {
                               frame("3.498 s  bars", "001 Piano 1     ", kQuietBars));
 }
 
+TEST_F(PlayEndToEnd, AFrameShowsNothingDueAfterItsTime) {
+    // The text is due at 0.125 s (sample 5512); 0.120 s (sample 5292) lies in a
+    // 512-sample block that reaches past it, yet the text has not arrived then.
+    const std::string song = write("hello.txt", hexLine(rolandText("Hello")));
+    const Played played = play({"--at", "0.120,0.126", song});
+    ASSERT_EQ(played.status, 0) << played.err;
+    EXPECT_EQ(played.out, frame("0.120 s  bars", "001 Piano 1     ", kQuietBars) +
+                              frame("0.126 s  bars", "      Hello     ", kQuietBars));
+}
+
 TEST_F(PlayEndToEnd, ScrolledTextEndsOnTheProgramChangedDuringIt) {
     // Format 1 with a tempo map (twice as fast from 1 s on), program changes in
     // running status, and the text on a track of its own.

@@ -1,5 +1,7 @@
 #include "SongPlayer.h"
 
+#include <algorithm>
+
 namespace lumipane::play {
 namespace {
 
@@ -42,11 +44,14 @@ void playSong(PluginSession& session, const Song& song, const std::vector<int64_
     size_t nextAt = 0;
     int64_t frameIndex = 0;
     int64_t position = 0;
+    const auto nextCaptureMillis = [&]() -> int64_t {
+        return periodic ? frameIndex * kFramePeriodMillis
+                        : (nextAt < atMillis.size() ? atMillis[nextAt] : -1);
+    };
     for (;;) {
         // The timer ticks between blocks: every capture due by now happens here.
         for (;;) {
-            const int64_t millis = periodic ? frameIndex * kFramePeriodMillis
-                                            : (nextAt < atMillis.size() ? atMillis[nextAt] : -1);
+            const int64_t millis = nextCaptureMillis();
             if (millis < 0 || sampleAtMillis(millis) > position)
                 break;
             const PlayedFrame played = capture(session, millis);
@@ -64,6 +69,10 @@ void playSong(PluginSession& session, const Song& song, const std::vector<int64_
             return;
 
         int64_t blockEnd = position + kBlockSamples;
+        // A frame shows the display at its song time, so the block stops there:
+        // events due later in the block must not appear in it.
+        if (const int64_t millis = nextCaptureMillis(); millis >= 0)
+            blockEnd = std::min(blockEnd, std::max(position + 1, sampleAtMillis(millis)));
         while (nextEvent < song.events.size() && song.events[nextEvent].sample < blockEnd) {
             const SongEvent& event = song.events[nextEvent];
             const int offset = int(event.sample > position ? event.sample - position : 0);

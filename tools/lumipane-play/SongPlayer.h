@@ -1,7 +1,8 @@
 #pragma once
 // Plays a song into the plug-in as a host would and captures the display as
 // the editor's timer would: events at their exact sample offsets in blocks of
-// 512 samples, a frame every 33 ms of song time (or at chosen times).
+// 512 samples, a frame every 33 ms of song time (or at chosen times). A block
+// ends early where a frame is due, so a frame never shows a later event.
 
 #include "LcdPicture.h"
 #include "PluginSession.h"
