@@ -18,8 +18,11 @@ bool finishSong(Song& song) {
     std::stable_sort(song.events.begin(), song.events.end(),
                      [](const SongEvent& a, const SongEvent& b) { return a.sample < b.sample; });
     const int64_t lastEvent = song.events.empty() ? 0 : song.events.back().sample;
+    // Checked first, so that the trailing silence is added only to a time that fits.
+    if (lastEvent > kMaxSongSamples)
+        return false;
     song.endSample = std::clamp(song.endSample, lastEvent, lastEvent + kMaxTrailingSamples);
-    return lastEvent <= kMaxSongSamples;
+    return true;
 }
 
 } // namespace lumipane::play
