@@ -3,6 +3,7 @@
 
 #include "DrawContext.h"
 
+#include <deque>
 #include <vector>
 
 typedef struct _cairo cairo_t;
@@ -19,8 +20,10 @@ class CairoDrawContext : public CDrawContext {
     void restore() override;
     void translate(double dx, double dy) override;
     void clipRect(const CRect& rect) override;
+    void clipToAreas(const std::vector<CRect>& rects) override;
+    bool needsDrawing(const CRect& rect) const override;
     void multiplyAlpha(float alpha) override;
-    float getAlpha() const override { return alphas.back(); }
+    float getAlpha() const override { return states.back().alpha; }
 
     void fillRect(const CRect& rect, const CColor& color) override;
     void frameRect(const CRect& rect, const CColor& color) override;
@@ -33,9 +36,21 @@ class CairoDrawContext : public CDrawContext {
     void endAlphaGroup(float alpha) override;
 
   private:
+    // Translation and alpha are kept here; Cairo's own state is saved only for clips,
+    // which keeps the many small save/restore pairs of a redraw cheap.
+    struct State {
+        float alpha = 1.0f;
+        double dx = 0;
+        double dy = 0;
+        bool cairoSaved = false;
+        // Areas in device coordinates; empty means everything may be drawn.
+        const std::vector<CRect>* areas = nullptr;
+    };
     void setSource(const CColor& color);
+    void rectangle(const CRect& r);
     cairo_t* cr;
-    std::vector<float> alphas{1.0f};
+    std::vector<State> states{State{}};
+    std::deque<std::vector<CRect>> areaLists;
 };
 
 // The Cairo surface behind a bitmap, for back ends that need it.

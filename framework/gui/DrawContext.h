@@ -4,6 +4,7 @@
 #include "GuiTypes.h"
 
 #include <string_view>
+#include <vector>
 
 namespace lumigui {
 
@@ -21,6 +22,11 @@ class CDrawContext {
     virtual void restore() = 0;
     virtual void translate(double dx, double dy) = 0;
     virtual void clipRect(const CRect& rect) = 0;
+    // Limits all drawing to the union of `rects` (current coordinates) until restore.
+    virtual void clipToAreas(const std::vector<CRect>& rects) = 0;
+    // Whether `rect` (current coordinates) touches any area given to clipToAreas; views
+    // that do not are skipped.
+    virtual bool needsDrawing(const CRect& rect) const = 0;
     virtual void multiplyAlpha(float alpha) = 0;
     virtual float getAlpha() const = 0;
 

@@ -138,24 +138,37 @@ void CFrame::invalidRect(const CRect& rect) {
 }
 
 void CFrame::paintArea(CDrawContext& context, const CRect& area) {
-    CRect bounded = area;
-    bounded.bound(CRect(0, 0, getWidth(), getHeight()));
-    if (bounded.isEmpty())
+    paintAreas(context, {area});
+}
+
+void CFrame::paintAreas(CDrawContext& context, const std::vector<CRect>& areas) {
+    const CRect own(0, 0, getWidth(), getHeight());
+    std::vector<CRect> bounded;
+    CRect all;
+    for (CRect area : areas) {
+        area.bound(own);
+        if (area.isEmpty())
+            continue;
+        all = bounded.empty() ? area : all.unite(area);
+        bounded.push_back(area);
+    }
+    if (bounded.empty())
         return;
+    // One pass over the tree for all areas: each view is drawn once, limited to the
+    // areas, and views outside every area are skipped.
     ContextStateGuard guard(context);
-    context.clipRect(bounded);
+    context.clipToAreas(bounded);
     context.multiplyAlpha(getAlphaValue());
-    // The frame's own area starts from an opaque ground, so that translucent views
-    // never pile up on an earlier picture.
-    context.fillRect(bounded, CColor{getBackgroundColor().red, getBackgroundColor().green,
-                                     getBackgroundColor().blue, 255});
+    // The areas start from an opaque ground, so that translucent views never pile up
+    // on an earlier picture.
+    const CColor ground = getBackgroundColor();
+    context.fillRect(all, CColor{ground.red, ground.green, ground.blue, 255});
     // The frame's rectangle is also its own coordinate system.
-    CViewContainer::drawRect(&context, CRect(bounded).offset(size.left, size.top));
-    if (modalView && modalView->getViewSize().rectOverlap(bounded)) {
+    CViewContainer::drawRect(&context, CRect(all).offset(size.left, size.top));
+    if (modalView && context.needsDrawing(modalView->getViewSize())) {
         CRect modalArea = modalView->getViewSize();
-        modalArea.bound(bounded);
+        modalArea.bound(all);
         ContextStateGuard modalGuard(context);
-        context.clipRect(modalArea);
         context.multiplyAlpha(modalView->getAlphaValue());
         modalView->drawRect(&context, modalArea);
     }
@@ -164,8 +177,7 @@ void CFrame::paintArea(CDrawContext& context, const CRect& area) {
 std::vector<CRect> CFrame::paintPendingAreas(CDrawContext& context) {
     std::vector<CRect> areas;
     areas.swap(pendingAreas);
-    for (const CRect& area : areas)
-        paintArea(context, area);
+    paintAreas(context, areas);
     return areas;
 }
 

@@ -59,6 +59,7 @@ class CFrame : public CViewContainer {
     std::vector<CRect> paintPendingAreas(CDrawContext& context);
     // Paints `area` regardless of what was recorded (exposed windows, full snapshots).
     void paintArea(CDrawContext& context, const CRect& area);
+    void paintAreas(CDrawContext& context, const std::vector<CRect>& areas);
 
     // Input from the platform, in frame coordinates.
     CMouseEventResult platformOnMouseDown(CPoint where, const CButtonState& buttons);

@@ -85,12 +85,16 @@ void CViewContainer::drawRect(CDrawContext* context, const CRect& updateRect) {
     local.offset(-size.left, -size.top);
     drawBackgroundRect(context, local);
     for (CView* child : children) {
-        if (!child->isVisible() || !child->getViewSize().rectOverlap(local))
+        if (!child->isVisible() || !child->getViewSize().rectOverlap(local) ||
+            !context->needsDrawing(child->getViewSize()))
             continue;
         CRect childArea = child->getViewSize();
         childArea.bound(local);
         ContextStateGuard childGuard(*context);
-        context->clipRect(childArea);
+        // Views draw inside their own rectangle; only one that sticks out of the area
+        // being drawn needs a clip of its own.
+        if (!local.contains(child->getViewSize()))
+            context->clipRect(childArea);
         context->multiplyAlpha(child->getAlphaValue());
         child->drawRect(context, childArea);
     }
