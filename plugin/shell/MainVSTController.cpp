@@ -1,6 +1,7 @@
 #include "MainVSTController.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "MessageIds.h"
@@ -77,7 +78,13 @@ IPlugView* PLUGIN_API MainVSTController::createView(FIDString name) {
     if (!name || std::strcmp(name, ViewType::kEditor) != 0 || !editorFactory)
         return nullptr;
     EditorRelay* relay = nullptr;
-    IPlugView* view = editorFactory(*this, relay);
+    IPlugView* view = nullptr;
+    // An editor that can't be made is no view; its exception must not reach the host.
+    try {
+        view = editorFactory(*this, relay);
+    } catch (...) {
+        return nullptr;
+    }
     if (view)
         editor = relay;
     return view;
@@ -115,6 +122,17 @@ tresult PLUGIN_API MainVSTController::getMidiControllerAssignment(int32, int16 c
 tresult PLUGIN_API MainVSTController::notify(IMessage* message) {
     if (!message)
         return kInvalidArgument;
+    // The editor draws while it is told; whatever it throws stays on this side.
+    try {
+        return relayToEditor(message);
+    } catch (const std::bad_alloc&) {
+        return kOutOfMemory;
+    } catch (...) {
+        return kInternalError;
+    }
+}
+
+tresult MainVSTController::relayToEditor(IMessage* message) {
     const char* id = message->getMessageID();
     if (!id)
         return EditControllerEx1::notify(message);

@@ -50,6 +50,8 @@ class MainVSTController : public Steinberg::Vst::EditControllerEx1,
 
   private:
     void addParametersAndUnits();
+    // notify's work: hands a processor message on to the editor.
+    Steinberg::tresult relayToEditor(Steinberg::Vst::IMessage* message);
 
     // The editor made by the last createView, not owned; null while none is open.
     EditorRelay* editor = nullptr;
