@@ -184,6 +184,29 @@ TEST_F(Rendering, RepaintingAnAreaNeverPilesUpTranslucentLayers) {
     EXPECT_TRUE(near(first, CColor{128, 128, 255, 255})) << first;
 }
 
+// A view whose colour changes without recording any area, to see what a redraw touches.
+class SilentColourView : public CView {
+  public:
+    explicit SilentColourView(const CRect& r) : CView(r) {}
+    void draw(CDrawContext* context) override { context->fillRect(size, colour); }
+    CColor colour = kRed;
+};
+
+TEST_F(Rendering, ARedrawPaintsOnlyTheRecordedAreas) {
+    auto* view = new SilentColourView(CRect(0, 0, 120, 80));
+    frame->addView(view);
+    driver->renderAll();
+    view->colour = kGreen;
+    frame->invalidRect(CRect(10, 10, 20, 20));
+    frame->invalidRect(CRect(60, 50, 70, 60));
+    const auto painted = driver->render();
+    EXPECT_EQ(painted.size(), 2u);
+    EXPECT_EQ(driver->pixel(15, 15), kGreen);
+    EXPECT_EQ(driver->pixel(65, 55), kGreen);
+    EXPECT_EQ(driver->pixel(40, 35), kRed) << "between the areas nothing is painted";
+    EXPECT_EQ(driver->pixel(20, 20), kRed) << "right and bottom edges are exclusive";
+}
+
 TEST_F(Rendering, AreasAreRecordedInFrameCoordinatesClippedByAncestorsAtTheMomentOfTheCall) {
     auto* outer = new CViewContainer(CRect(10, 10, 60, 60));
     auto* view = new CView(CRect(40, 40, 80, 80)); // sticks out of `outer`

@@ -230,5 +230,23 @@ TEST_F(X11Window, ChangesAreRepaintedFromTheIdleWork) {
     ASSERT_TRUE(runLoop->runUntil([&] { return near(pixel(150, 120), kBacklight); }, 3000));
 }
 
+TEST_F(X11Window, OpeningAndClosingTheWindowManyTimesLeavesNothingBehind) {
+    editor->removed();
+    const int64_t before = CBaseObject::liveObjects();
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(editor->attached(reinterpret_cast<void*>(parent), "X11EmbedWindowID"),
+                  Steinberg::kResultTrue);
+        ASSERT_TRUE(editor->platformOpened);
+        runLoop->runFor(i % 10 == 0 ? 40 : 1);
+        editor->removed();
+    }
+    EXPECT_EQ(CBaseObject::liveObjects(), before);
+    EXPECT_EQ(runLoop->timerCount(), 0u);
+    EXPECT_EQ(runLoop->handlerCount(), 0u);
+    // Attached again for the fixture's own teardown.
+    ASSERT_EQ(editor->attached(reinterpret_cast<void*>(parent), "X11EmbedWindowID"),
+              Steinberg::kResultTrue);
+}
+
 } // namespace
 } // namespace lumigui
