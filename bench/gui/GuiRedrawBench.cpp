@@ -35,7 +35,9 @@ void writePng(const std::string& path, int width, int height, double r, double g
 // An editor-like tree: backlight, display item with 256 dot cells, 256 editor dots,
 // 16 glyph cells, labels and buttons, glass overlay and navigation strip.
 struct EditorLikeTree {
-    EditorLikeTree() {
+    // `dotButtonsShown`: the 256 dot-editor buttons lie visibly over the dot cells (the
+    // worst case) or are hidden, as an inactive screen's are.
+    explicit EditorLikeTree(bool dotButtonsShown = true) {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "lumigui-bench-XXXXXX").string();
         folder = mkdtemp(pattern.data()) ? pattern : "/tmp";
@@ -83,6 +85,7 @@ struct EditorLikeTree {
                 CRect((i % 16) * 24, (i / 16) * 11, (i % 16) * 24 + 24, (i / 16) * 11 + 11),
                 nullptr, 0x3100 + i, editDot));
         editDot->forget();
+        editorDots->setVisible(dotButtonsShown);
         item->addView(editorDots);
 
         auto* charset = new CBitmap("charset.png");
@@ -159,7 +162,7 @@ void BM_FullRedraw(benchmark::State& state) {
 BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMillisecond);
 
 void BM_IncrementalRedraw50Cells(benchmark::State& state) {
-    EditorLikeTree tree;
+    EditorLikeTree tree(state.range(0) != 0);
     int round = 0;
     for (auto _ : state) {
         // 50 cells spread over the grid change visibility, as one display frame does.
@@ -171,7 +174,11 @@ void BM_IncrementalRedraw50Cells(benchmark::State& state) {
         ++round;
     }
 }
-BENCHMARK(BM_IncrementalRedraw50Cells)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IncrementalRedraw50Cells)
+    ->ArgName("dotButtonsShown")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace lumigui

@@ -52,6 +52,32 @@ double CBitmap::getHeight() const {
     return pixels ? cairo_image_surface_get_height(pixels->surface) : 0;
 }
 
+PlatformBitmap::~PlatformBitmap() {
+    for (const Faded& copy : fadedCopies)
+        if (copy.surface)
+            cairo_surface_destroy(copy.surface);
+    cairo_surface_destroy(surface);
+}
+
+cairo_surface_t* PlatformBitmap::faded(float alpha) const {
+    for (const Faded& copy : fadedCopies)
+        if (copy.surface && copy.alpha == alpha)
+            return copy.surface;
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(copy);
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_paint_with_alpha(cr, alpha);
+    cairo_destroy(cr);
+    Faded& slot = fadedCopies[nextCopy];
+    nextCopy = (nextCopy + 1) % kFadedCopies;
+    if (slot.surface)
+        cairo_surface_destroy(slot.surface);
+    slot = {alpha, copy};
+    return copy;
+}
+
 cairo_surface_t* cairoSurfaceOf(const CBitmap& bitmap) {
     const PlatformBitmap* p = bitmap.platformBitmap();
     return p ? p->surface : nullptr;

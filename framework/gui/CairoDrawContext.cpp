@@ -113,22 +113,16 @@ void CairoDrawContext::drawLine(const CPoint& from, const CPoint& to, const CCol
 
 void CairoDrawContext::drawBitmap(const CBitmap& bitmap, const CRect& dest,
                                   const CPoint& sourceOffset) {
-    cairo_surface_t* surface = cairoSurfaceOf(bitmap);
+    const PlatformBitmap* pixels = bitmap.platformBitmap();
     const float alpha = states.back().alpha;
-    if (!surface || dest.isEmpty() || alpha <= 0.0f)
+    if (!pixels || dest.isEmpty() || alpha <= 0.0f)
         return;
+    cairo_surface_t* surface = alpha >= 1.0f ? pixels->surface : pixels->faded(alpha);
     // Filling the destination rectangle cuts the bitmap off at its edges without a clip.
     cairo_set_source_surface(cr, surface, dest.left + states.back().dx - sourceOffset.x,
                              dest.top + states.back().dy - sourceOffset.y);
     rectangle(dest);
-    if (alpha >= 1.0f) {
-        cairo_fill(cr);
-    } else {
-        cairo_save(cr);
-        cairo_clip(cr);
-        cairo_paint_with_alpha(cr, alpha);
-        cairo_restore(cr);
-    }
+    cairo_fill(cr);
 }
 
 void CairoDrawContext::drawText(const CFontDesc& font, std::string_view utf8,

@@ -5,6 +5,8 @@
 #include <fontconfig/fontconfig.h>
 #include <map>
 #include <string>
+#include <tuple>
+#include <unordered_map>
 
 namespace lumigui {
 namespace {
@@ -64,22 +66,41 @@ void applyFont(cairo_t* cr, const CFontDesc& font) {
     cairo_set_font_size(cr, font.getSize());
 }
 
+// Text views measure on every draw; the answers for the same font and text never change.
+// Bounded so that ever new texts (a scrolling message) cannot grow it without end.
+constexpr size_t kMeasureCacheSize = 1024;
+
 FontMetrics fontMetrics(const CFontDesc& font) {
+    static std::map<std::tuple<std::string, int32_t, double>, FontMetrics> cache;
+    const auto key = std::make_tuple(font.getName(), font.getStyle(), font.getSize());
+    if (auto it = cache.find(key); it != cache.end())
+        return it->second;
     cairo_t* cr = measuringContext();
     applyFont(cr, font);
     cairo_font_extents_t e;
     cairo_font_extents(cr, &e);
-    return {e.ascent, e.descent, e.height};
+    if (cache.size() >= kMeasureCacheSize)
+        cache.clear();
+    return cache.emplace(key, FontMetrics{e.ascent, e.descent, e.height}).first->second;
 }
 
 double textWidth(const CFontDesc& font, std::string_view utf8) {
     if (utf8.empty())
         return 0;
+    static std::unordered_map<std::string, double> cache;
+    std::string key = font.getName() + '\0' + std::to_string(font.getStyle()) + '\0' +
+                      std::to_string(font.getSize()) + '\0';
+    key.append(utf8);
+    if (auto it = cache.find(key); it != cache.end())
+        return it->second;
     cairo_t* cr = measuringContext();
     applyFont(cr, font);
     const std::string text(utf8);
     cairo_text_extents_t e;
     cairo_text_extents(cr, text.c_str(), &e);
+    if (cache.size() >= kMeasureCacheSize)
+        cache.clear();
+    cache.emplace(std::move(key), e.x_advance);
     return e.x_advance;
 }
 

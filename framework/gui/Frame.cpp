@@ -162,7 +162,8 @@ void CFrame::paintAreas(CDrawContext& context, const std::vector<CRect>& areas) 
     // The areas start from an opaque ground, so that translucent views never pile up
     // on an earlier picture.
     const CColor ground = getBackgroundColor();
-    context.fillRect(all, CColor{ground.red, ground.green, ground.blue, 255});
+    if (getTransparency() || getBackground() || ground.alpha != 255)
+        context.fillRect(all, CColor{ground.red, ground.green, ground.blue, 255});
     // The frame's rectangle is also its own coordinate system.
     CViewContainer::drawRect(&context, CRect(all).offset(size.left, size.top));
     if (modalView && context.needsDrawing(modalView->getViewSize())) {

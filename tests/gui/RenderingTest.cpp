@@ -75,6 +75,16 @@ TEST_F(Rendering, AlphaMultipliesIntoEveryCallOfTheViewAndItsDescendants) {
     EXPECT_TRUE(near(driver->pixel(5, 5), CColor{128, 0, 0, 255}));
     // Per call, not as an isolated group: the red below still shows through the blue.
     EXPECT_TRUE(near(driver->pixel(20, 20), CColor{96, 0, 64, 255})) << driver->pixel(20, 20);
+    // Bitmaps take the alpha of every ancestor too: white at 0.5 x 0.5 over (128, 0, 0).
+    writeSolidPng(folder.file("white.png"), 10, 10, kWhiteCColor);
+    auto* white = new CBitmap("white.png");
+    auto* view = new CView(CRect(60, 60, 70, 70));
+    view->setBackground(white);
+    white->forget();
+    view->setAlphaValue(0.5f);
+    outer->addView(view);
+    driver->render();
+    EXPECT_TRUE(near(driver->pixel(65, 65), CColor{160, 64, 64, 255})) << driver->pixel(65, 65);
 }
 
 TEST_F(Rendering, TransparentContainersDrawNoBackgroundAndBitmapsLieUnderChildren) {
