@@ -230,6 +230,20 @@ TEST_F(X11Window, ChangesAreRepaintedFromTheIdleWork) {
     ASSERT_TRUE(runLoop->runUntil([&] { return near(pixel(150, 120), kBacklight); }, 3000));
 }
 
+TEST_F(X11Window, AnInvalidParentWindowFailsTheWindowButNotTheProcess) {
+    editor->removed();
+    ASSERT_EQ(editor->attached(reinterpret_cast<void*>(uintptr_t{0x7fffff}), "X11EmbedWindowID"),
+              Steinberg::kResultTrue);
+    EXPECT_FALSE(editor->platformOpened);
+    // The frame without a window still takes idle work and invalidation.
+    editor->getFrame()->invalid();
+    runLoop->runFor(50);
+    editor->removed();
+    ASSERT_EQ(editor->attached(reinterpret_cast<void*>(parent), "X11EmbedWindowID"),
+              Steinberg::kResultTrue);
+    EXPECT_TRUE(editor->platformOpened);
+}
+
 TEST_F(X11Window, OpeningAndClosingTheWindowManyTimesLeavesNothingBehind) {
     editor->removed();
     const int64_t before = CBaseObject::liveObjects();

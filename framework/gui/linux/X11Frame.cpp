@@ -49,6 +49,37 @@ int32_t stateFromX11(unsigned int state) {
 
 namespace {
 
+// Xlib's default error handler ends the whole process, the host's included. Calls that
+// can fail on a window we do not own run inside a trap that counts errors instead.
+class X11ErrorTrap {
+  public:
+    explicit X11ErrorTrap(Display* d) : display(d) {
+        XSync(display, False);
+        errors() = 0;
+        previous = XSetErrorHandler(&count);
+    }
+    ~X11ErrorTrap() {
+        XSync(display, False);
+        XSetErrorHandler(previous);
+    }
+    bool failed() {
+        XSync(display, False);
+        return errors() != 0;
+    }
+
+  private:
+    static int& errors() {
+        static int n = 0;
+        return n;
+    }
+    static int count(Display*, XErrorEvent*) {
+        ++errors();
+        return 0;
+    }
+    Display* display;
+    XErrorHandler previous;
+};
+
 // Two presses closer than this (and a few pixels apart at most) make a double click.
 constexpr Time kDoubleClickMs = 400;
 // How often pending areas are flushed to the window between idle calls (about 60 Hz).
@@ -214,7 +245,10 @@ class X11Frame : public IPlatformFrame {
             if (!button)
                 break;
             // A click gives the window the keyboard, for the text entry.
-            XSetInputFocus(display, window, RevertToParent, CurrentTime);
+            {
+                X11ErrorTrap trap(display);
+                XSetInputFocus(display, window, RevertToParent, CurrentTime);
+            }
             const bool doubleClick =
                 button == lastButton && event.xbutton.time - lastPressTime < kDoubleClickMs &&
                 std::abs(event.xbutton.x - lastX) < 4 && std::abs(event.xbutton.y - lastY) < 4;
@@ -301,15 +335,24 @@ std::unique_ptr<IPlatformFrame> createPlatformFrame(CFrame& frame, void* parent,
     attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                             KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask;
     attributes.background_pixmap = None; // no flash of a background before the first paint
-    const Window window =
-        XCreateWindow(display, parentWindow, 0, 0, static_cast<unsigned>(frame.getWidth()),
-                      static_cast<unsigned>(frame.getHeight()), 0, CopyFromParent, InputOutput,
-                      CopyFromParent, CWEventMask | CWBackPixmap, &attributes);
+    Window window = 0;
+    {
+        X11ErrorTrap trap(display);
+        window =
+            XCreateWindow(display, parentWindow, 0, 0, static_cast<unsigned>(frame.getWidth()),
+                          static_cast<unsigned>(frame.getHeight()), 0, CopyFromParent, InputOutput,
+                          CopyFromParent, CWEventMask | CWBackPixmap, &attributes);
+        if (window)
+            XMapWindow(display, window);
+        if (trap.failed() && window) {
+            XDestroyWindow(display, window);
+            window = 0;
+        }
+    }
     if (!window) {
         XCloseDisplay(display);
         return nullptr;
     }
-    XMapWindow(display, window);
     XFlush(display);
     auto platform = std::make_unique<X11Frame>(frame, display, window, std::move(loop));
     if (!platform->ok())
