@@ -119,18 +119,10 @@ int32_t countToFirstEnd(const ReceivedMessage& message) {
 }
 
 bool writeFile(const char* path, MessageFileType type, DisplayEngine& engine, MessageKind kind) {
-    if (type == MessageFileType::None)
+    std::ofstream out;
+    if (!openExportFile(path, type, out))
         return false;
-    const auto mode = type == MessageFileType::Binary ? std::ios::binary | std::ios::trunc
-                                                      : std::ios::out | std::ios::trunc;
-    std::ofstream out(pathFromUtf8(path), mode | std::ios::out);
-    if (!out)
-        return false;
-    const std::string content = exportContent(engine, kind, type);
-    out.write(content.data(), std::streamsize(content.size()));
-    // close() flushes; a full disk or a failing device shows up here.
-    out.close();
-    return !out.fail();
+    return finishExportFile(out, exportContent(engine, kind, type));
 }
 
 } // namespace
@@ -271,6 +263,26 @@ bool exportPageFile(DisplayEngine& engine, const char* path) {
 
 bool exportTextFile(DisplayEngine& engine, const char* path) {
     return writeFile(path, messageFileType(path), engine, MessageKind::Text);
+}
+
+bool openExportFile(const char* path, MessageFileType type, std::ofstream& out) {
+    if (type == MessageFileType::None)
+        return false;
+    const std::filesystem::path file = pathFromUtf8(path);
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(file, error);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        return false;
+    const auto mode = type == MessageFileType::Binary ? std::ios::binary : std::ios::openmode{};
+    out.open(file, mode | std::ios::out | std::ios::trunc);
+    return out.is_open();
+}
+
+bool finishExportFile(std::ofstream& out, const std::string& content) {
+    out.write(content.data(), std::streamsize(content.size()));
+    // close() flushes; a full disk or a failing device shows up here.
+    out.close();
+    return !out.fail();
 }
 
 std::string exportContent(DisplayEngine& engine, MessageKind kind, MessageFileType type) {

@@ -10,6 +10,7 @@
 // refused file or text leaves the engine exactly as it was.
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -68,6 +69,14 @@ bool exportTextFile(DisplayEngine& engine, const char* path);
 
 // Rebuilds the message and returns what an export writes for `type`.
 std::string exportContent(DisplayEngine& engine, MessageKind kind, MessageFileType type);
+
+// The two halves of an export, so a caller can build the content under its
+// own lock and keep the file I/O outside it. Opening creates or truncates a
+// regular file of the path's type; an existing path that is anything else
+// (a named pipe would block until a reader appears) is not opened.
+bool openExportFile(const char* path, MessageFileType type, std::ofstream& out);
+// Writes and closes; true only when every byte reached the file.
+bool finishExportFile(std::ofstream& out, const std::string& content);
 
 // messageText = the first n bytes (at most 32), each byte below 20H or from
 // 80H up replaced by a space; the rest NUL. n <= 0 gives an empty text.

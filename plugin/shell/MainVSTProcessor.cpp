@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <new>
 #include <string>
@@ -304,10 +303,6 @@ std::string pathFromAttribute(const void* data, uint32 size) {
     return std::string(bytes, nul ? size_t(static_cast<const char*>(nul) - bytes) : size_t(size));
 }
 
-std::filesystem::path fileSystemPath(const std::string& utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
 } // namespace
 
 tresult MainVSTProcessor::onFileSelect(IMessage* message) {
@@ -342,19 +337,10 @@ tresult MainVSTProcessor::onFileSelect(IMessage* message) {
         }
     } else if (group == kFileTagExportPage || group == kFileTagExportText) {
         const MessageFileType type = messageFileType(path.c_str());
-        if (type == MessageFileType::None)
-            return kResultOk;
-        // Opening a named pipe for writing would block the UI thread until a
-        // reader appears: an export only creates or replaces a regular file.
-        std::error_code error;
-        const std::filesystem::file_status status =
-            std::filesystem::status(fileSystemPath(path), error);
-        if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-            return kResultOk;
         // Opened first, as a plain export does: a file that can't be opened
         // leaves the messages unbuilt. Written after the lock is released.
-        std::ofstream out(fileSystemPath(path), std::ios::out | std::ios::trunc | std::ios::binary);
-        if (!out)
+        std::ofstream out;
+        if (!openExportFile(path.c_str(), type, out))
             return kResultOk;
         std::string content;
         {
@@ -362,7 +348,7 @@ tresult MainVSTProcessor::onFileSelect(IMessage* message) {
             content = exportContent(
                 *engine, group == kFileTagExportPage ? MessageKind::Page : MessageKind::Text, type);
         }
-        out.write(content.data(), std::streamsize(content.size()));
+        finishExportFile(out, content);
     }
     return kResultOk;
 }

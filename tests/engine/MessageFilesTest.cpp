@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "EngineTestFixtures.h"
@@ -259,8 +261,10 @@ TEST_F(MessageFiles, MissingFileAndDirectoryAreRefused) {
 TEST_F(MessageFiles, NamedPipeIsRefusedWithoutBlocking) {
     const std::string path = scratch.file("pipe.syx");
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-    // Opening a pipe for reading would wait for a writer forever.
+    // Opening a pipe would wait for the other end forever, in either direction.
     EXPECT_FALSE(importPageFile(engine, path.c_str()));
+    EXPECT_FALSE(exportPageFile(engine, path.c_str()));
+    EXPECT_FALSE(exportTextFile(engine, scratch.file("pipe.syx").c_str()));
 }
 
 TEST_F(MessageFiles, RolandPageGoesToTheEditPageWhateverItsAddress) {
@@ -382,10 +386,26 @@ TEST_F(MessageFiles, PathWithNonAsciiCharactersOpensThatFile) {
 }
 
 TEST_F(MessageFiles, ExportReportsAFailedWrite) {
-    const std::string path = scratch.file("full.syx");
-    std::filesystem::create_symlink("/dev/full", path);
-    EXPECT_FALSE(exportPageFile(engine, path.c_str()));
+    // A file-size limit below the message's length makes the write itself fail
+    // after the file was opened, as a full disk would.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*savedHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tiny = saved;
+    tiny.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    const bool pageWritten = exportPageFile(engine, scratch.file("limited.syx").c_str());
+    const bool textWritten = exportTextFile(engine, scratch.file("limited.txt").c_str());
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedHandler);
+    EXPECT_FALSE(pageWritten);
+    EXPECT_FALSE(textWritten);
+
     EXPECT_FALSE(exportTextFile(engine, scratch.file("no/such/folder.txt").c_str()));
+    // A device is not a file an export creates or replaces.
+    const std::string device = scratch.file("full.syx");
+    std::filesystem::create_symlink("/dev/full", device);
+    EXPECT_FALSE(exportPageFile(engine, device.c_str()));
 }
 
 TEST_F(MessageFiles, ExportToAPathOfNeitherTypeWritesNothing) {
