@@ -126,6 +126,25 @@ TEST_F(Rendering, BitmapsAreNeverScaledButDrawnFromTheTopLeftAndClipped) {
     EXPECT_EQ(driver->pixel(65, 15), kBlackCColor) << "the bitmap is not stretched";
 }
 
+TEST_F(Rendering, SnapshotsAreSavedAsPngFiles) {
+    frame->addView(box(CRect(0, 0, 60, 80), kGreen));
+    driver->renderAll();
+    const std::string path = folder.file("snapshot.png");
+    ASSERT_TRUE(driver->savePng(path));
+    auto* snapshot = CBitmap::fromFile(path);
+    EXPECT_EQ(snapshot->getWidth(), 120);
+    EXPECT_EQ(snapshot->getHeight(), 80);
+    auto* view = new CView(CRect(0, 0, 120, 80));
+    view->setBackground(snapshot);
+    snapshot->forget();
+    frame->removeAll();
+    frame->addView(view);
+    driver->renderAll();
+    EXPECT_EQ(driver->pixel(30, 40), kGreen);
+    EXPECT_EQ(driver->pixel(90, 40), kBlackCColor);
+    EXPECT_FALSE(driver->savePng(folder.file("no/such/folder/x.png")));
+}
+
 TEST_F(Rendering, MissingBitmapLeavesTheViewWithoutBackground) {
     auto* missing = new CBitmap("no-such-file.png");
     EXPECT_FALSE(missing->isLoaded());
