@@ -1,5 +1,6 @@
 // Drawing: order, alpha, clipping, bitmaps, invalidation and text, probed on rendered pixels.
 
+#include "CairoDrawContext.h"
 #include "Frame.h"
 #include "GuiTestSupport.h"
 #include "KickButton.h"
@@ -382,6 +383,63 @@ TEST_F(Rendering, MultiLineLabelWrapsAtSpacesFromTheTopAndIsClipped) {
     EXPECT_LT(ink.top, m.ascent) << "the first line starts at the top";
     EXPECT_LE(ink.bottom, 30.0) << "lines beyond the box are cut off";
     EXPECT_GT(ink.bottom, 30.0 - m.lineHeight) << "lines fill the box";
+}
+
+} // namespace
+} // namespace lumigui
+
+namespace lumigui {
+namespace {
+
+// The drawing context by itself, on a small image.
+class CairoContext : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 20);
+        cr = cairo_create(surface);
+        context = std::make_unique<CairoDrawContext>(cr);
+    }
+    void TearDown() override {
+        context.reset();
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+    uint8_t alphaAt(int x, int y) {
+        cairo_surface_flush(surface);
+        const unsigned char* row =
+            cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+        return reinterpret_cast<const uint32_t*>(row)[x] >> 24;
+    }
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = nullptr;
+    std::unique_ptr<CairoDrawContext> context;
+};
+
+TEST_F(CairoContext, AlphaGroupCompositesOverlapsOnce) {
+    context->beginAlphaGroup();
+    context->fillRect(CRect(0, 0, 30, 20), CColor{255, 0, 0, 255});
+    context->fillRect(CRect(10, 0, 40, 20), CColor{255, 0, 0, 255});
+    context->endAlphaGroup(0.5f);
+    EXPECT_NEAR(alphaAt(5, 5), 128, 1);
+    EXPECT_EQ(alphaAt(20, 5), alphaAt(5, 5)) << "inside a group the overlap adds nothing";
+    // Without a group the same calls with alpha 0.5 do pile up.
+    context->multiplyAlpha(0.5f);
+    context->fillRect(CRect(0, 0, 30, 20), CColor{0, 0, 255, 255});
+    context->fillRect(CRect(10, 0, 40, 20), CColor{0, 0, 255, 255});
+    EXPECT_GT(alphaAt(20, 5), alphaAt(35, 5));
+}
+
+TEST_F(CairoContext, SaveRestoreKeepsTranslationClipAndAlphaTogether) {
+    context->save();
+    context->translate(10, 0);
+    context->clipRect(CRect(0, 0, 5, 20));
+    context->multiplyAlpha(0.0f);
+    context->restore();
+    context->restore(); // an unbalanced restore is ignored
+    context->fillRect(CRect(0, 0, 40, 20), CColor{0, 0, 0, 255});
+    EXPECT_EQ(alphaAt(0, 0), 255) << "translation, clip and alpha are all gone";
+    EXPECT_EQ(alphaAt(39, 19), 255);
+    EXPECT_FLOAT_EQ(context->getAlpha(), 1.0f);
 }
 
 } // namespace
