@@ -4,29 +4,124 @@
 #include "CairoResources.h"
 #include "FontDesc.h"
 
+#include <algorithm>
 #include <cairo.h>
+#include <cmath>
 #include <string>
 
 namespace lumigui {
 
+namespace {
+
+// Coordinates pixman can take as they are.
+bool isWhole(double v) {
+    return v == std::floor(v) && std::abs(v) < 1e8;
+}
+
+bool isWhole(const CRect& r) {
+    return isWhole(r.left) && isWhole(r.top) && isWhole(r.right) && isWhole(r.bottom);
+}
+
+// Whether `rects` lie on whole pixels and no two of them overlap.
+bool pixelExactAndDisjoint(const std::vector<CRect>& rects) {
+    // Beyond this many the pairwise test costs more than Cairo's clip would.
+    constexpr size_t kMaxChecked = 128;
+    if (rects.size() > kMaxChecked)
+        return false;
+    for (size_t i = 0; i < rects.size(); ++i) {
+        if (!isWhole(rects[i]))
+            return false;
+        for (size_t k = i + 1; k < rects.size(); ++k)
+            if (rects[i].rectOverlap(rects[k]))
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
 CairoDrawContext::CairoDrawContext(cairo_t* c) : cr(c) {}
+
+CairoDrawContext::~CairoDrawContext() {
+    if (target)
+        pixman_image_unref(target);
+}
+
+pixman_image_t* CairoDrawContext::targetImage() {
+    if (targetChecked)
+        return target;
+    targetChecked = true;
+    cairo_surface_t* surface = cairo_get_target(cr);
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cr, &matrix);
+    double offsetX = 0, offsetY = 0, scaleX = 1, scaleY = 1;
+    cairo_surface_get_device_offset(surface, &offsetX, &offsetY);
+    cairo_surface_get_device_scale(surface, &scaleX, &scaleY);
+    const bool identity = matrix.xx == 1 && matrix.yy == 1 && matrix.xy == 0 && matrix.yx == 0 &&
+                          matrix.x0 == 0 && matrix.y0 == 0;
+    if (identity && offsetX == 0 && offsetY == 0 && scaleX == 1 && scaleY == 1 &&
+        cairo_status(cr) == CAIRO_STATUS_SUCCESS)
+        target = pixmanImageOf(surface);
+    return target;
+}
+
+bool CairoDrawContext::copyPixels(pixman_image_t* source, const CRect& device,
+                                  const CPoint& origin) {
+    const State& state = states.back();
+    if (openGroups > 0 || !state.clipPixelExact || !isWhole(device) || !isWhole(origin.x) ||
+        !isWhole(origin.y) || !source)
+        return false;
+    pixman_image_t* destination = targetImage();
+    if (!destination)
+        return false;
+    // Outside the bitmap there is nothing to draw, and outside the target nowhere to.
+    CRect drawn = device;
+    drawn.bound(CRect(origin.x, origin.y, origin.x + pixman_image_get_width(source),
+                      origin.y + pixman_image_get_height(source)));
+    drawn.bound(
+        CRect(0, 0, pixman_image_get_width(destination), pixman_image_get_height(destination)));
+    if (drawn.isEmpty())
+        return true;
+    cairo_surface_t* surface = cairo_get_target(cr);
+    cairo_surface_flush(surface);
+    auto composite = [&](const CRect& piece) {
+        const int x = static_cast<int>(piece.left);
+        const int y = static_cast<int>(piece.top);
+        pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, destination,
+                                 x - static_cast<int>(origin.x), y - static_cast<int>(origin.y), 0,
+                                 0, x, y, static_cast<int>(piece.getWidth()),
+                                 static_cast<int>(piece.getHeight()));
+    };
+    if (!state.clipped) {
+        composite(drawn);
+    } else {
+        // The clip's pieces do not overlap, so no pixel is drawn twice.
+        for (size_t i = state.clipBegin; i < state.clipEnd; ++i) {
+            CRect piece = drawn;
+            piece.bound(clipRects[i]);
+            if (!piece.isEmpty())
+                composite(piece);
+        }
+    }
+    cairo_surface_mark_dirty_rectangle(
+        surface, static_cast<int>(drawn.left), static_cast<int>(drawn.top),
+        static_cast<int>(drawn.getWidth()), static_cast<int>(drawn.getHeight()));
+    return true;
+}
 
 void CairoDrawContext::save() {
     State next = states.back();
-    next.cairoSaved = false;
+    next.groupClipSaved = false;
     states.push_back(next);
 }
 
 void CairoDrawContext::restore() {
-    // An unbalanced restore would leave Cairo in an error state for good.
+    // An unbalanced restore would lose the base state for good.
     if (states.size() <= 1)
         return;
-    if (states.back().cairoSaved)
-        cairo_restore(cr);
-    const std::vector<CRect>* areas = states.back().areas;
     states.pop_back();
-    if (areas && areas != states.back().areas)
-        areaLists.pop_back();
+    // Clip lists are stacked like the states: what the popped state added goes.
+    clipRects.resize(std::min(clipRects.size(), states.back().clipEnd));
 }
 
 void CairoDrawContext::translate(double dx, double dy) {
@@ -34,45 +129,98 @@ void CairoDrawContext::translate(double dx, double dy) {
     states.back().dy += dy;
 }
 
-void CairoDrawContext::rectangle(const CRect& r) {
-    cairo_rectangle(cr, r.left + states.back().dx, r.top + states.back().dy, r.getWidth(),
-                    r.getHeight());
+CRect CairoDrawContext::toDevice(const CRect& r) const {
+    return CRect(r).offset(states.back().dx, states.back().dy);
+}
+
+void CairoDrawContext::intersectClip(const std::vector<CRect>& deviceRects) {
+    State& state = states.back();
+    std::vector<CRect> pieces;
+    for (const CRect& rect : deviceRects) {
+        if (rect.isEmpty())
+            continue;
+        if (!state.clipped) {
+            pieces.push_back(rect);
+            continue;
+        }
+        for (size_t i = state.clipBegin; i < state.clipEnd; ++i) {
+            CRect piece = rect;
+            piece.bound(clipRects[i]);
+            if (!piece.isEmpty())
+                pieces.push_back(piece);
+        }
+    }
+    state.clipPixelExact =
+        (!state.clipped || state.clipPixelExact) && pixelExactAndDisjoint(pieces);
+    state.clipped = true;
+    state.clipBegin = clipRects.size();
+    clipRects.insert(clipRects.end(), pieces.begin(), pieces.end());
+    state.clipEnd = clipRects.size();
 }
 
 void CairoDrawContext::clipRect(const CRect& r) {
-    if (!states.back().cairoSaved) {
-        cairo_save(cr);
-        states.back().cairoSaved = true;
-    }
-    rectangle(r);
-    cairo_clip(cr);
+    intersectClip({toDevice(r)});
 }
 
 void CairoDrawContext::clipToAreas(const std::vector<CRect>& rects) {
-    if (!states.back().cairoSaved) {
-        cairo_save(cr);
-        states.back().cairoSaved = true;
-    }
     std::vector<CRect> device;
-    for (const CRect& r : rects) {
-        device.push_back(CRect(r).offset(states.back().dx, states.back().dy));
-        rectangle(r);
-    }
-    cairo_clip(cr);
-    // The list lives until the state that set it is restored.
-    areaLists.push_back(std::move(device));
-    states.back().areas = &areaLists.back();
+    device.reserve(rects.size());
+    for (const CRect& r : rects)
+        device.push_back(toDevice(r));
+    intersectClip(device);
+}
+
+bool CairoDrawContext::clipIsEmpty() const {
+    const State& state = states.back();
+    return state.clipped && state.clipBegin == state.clipEnd;
 }
 
 bool CairoDrawContext::needsDrawing(const CRect& rect) const {
     const State& state = states.back();
-    if (!state.areas)
+    if (!state.clipped)
         return true;
-    const CRect device = CRect(rect).offset(state.dx, state.dy);
-    for (const CRect& area : *state.areas)
-        if (area.rectOverlap(device))
+    const CRect device = toDevice(rect);
+    for (size_t i = state.clipBegin; i < state.clipEnd; ++i)
+        if (clipRects[i].rectOverlap(device))
             return true;
     return false;
+}
+
+bool CairoDrawContext::addClippedRectangle(const CRect& device) {
+    const State& state = states.back();
+    if (!state.clipped) {
+        cairo_rectangle(cr, device.left, device.top, device.getWidth(), device.getHeight());
+        return true;
+    }
+    // Overlapping pieces (from overlapping areas) are filled once: the rectangles all
+    // turn the same way, so the non-zero rule covers their union.
+    bool any = false;
+    for (size_t i = state.clipBegin; i < state.clipEnd; ++i) {
+        CRect piece = device;
+        piece.bound(clipRects[i]);
+        if (piece.isEmpty())
+            continue;
+        cairo_rectangle(cr, piece.left, piece.top, piece.getWidth(), piece.getHeight());
+        any = true;
+    }
+    return any;
+}
+
+void CairoDrawContext::fillClipped(const CRect& device) {
+    if (addClippedRectangle(device))
+        cairo_fill(cr);
+}
+
+void CairoDrawContext::applyCairoClip() {
+    const State& state = states.back();
+    if (!state.clipped)
+        return;
+    for (size_t i = state.clipBegin; i < state.clipEnd; ++i) {
+        const CRect& r = clipRects[i];
+        cairo_rectangle(cr, r.left, r.top, r.getWidth(), r.getHeight());
+    }
+    // With no rectangles the empty path clips everything away, as it should.
+    cairo_clip(cr);
 }
 
 void CairoDrawContext::multiplyAlpha(float alpha) {
@@ -85,69 +233,96 @@ void CairoDrawContext::setSource(const CColor& c) {
 }
 
 void CairoDrawContext::fillRect(const CRect& r, const CColor& color) {
-    if (r.isEmpty() || color.alpha == 0)
+    if (r.isEmpty() || color.alpha == 0 || !needsDrawing(r))
         return;
     setSource(color);
-    rectangle(r);
-    cairo_fill(cr);
+    fillClipped(toDevice(r));
 }
 
 void CairoDrawContext::frameRect(const CRect& r, const CColor& color) {
-    if (r.isEmpty() || color.alpha == 0)
+    if (r.isEmpty() || color.alpha == 0 || !needsDrawing(r))
         return;
+    cairo_save(cr);
+    applyCairoClip();
     setSource(color);
     cairo_set_line_width(cr, 1.0);
     // Half-pixel inset keeps a one-pixel line on whole pixels.
-    rectangle(CRect(r.left + 0.5, r.top + 0.5, r.right - 0.5, r.bottom - 0.5));
+    const CRect line = toDevice(CRect(r.left + 0.5, r.top + 0.5, r.right - 0.5, r.bottom - 0.5));
+    cairo_rectangle(cr, line.left, line.top, line.getWidth(), line.getHeight());
     cairo_stroke(cr);
+    cairo_restore(cr);
 }
 
 void CairoDrawContext::drawLine(const CPoint& from, const CPoint& to, const CColor& color,
                                 double width) {
+    if (clipIsEmpty())
+        return;
+    cairo_save(cr);
+    applyCairoClip();
     setSource(color);
     cairo_set_line_width(cr, width);
     cairo_move_to(cr, from.x + states.back().dx, from.y + states.back().dy);
     cairo_line_to(cr, to.x + states.back().dx, to.y + states.back().dy);
     cairo_stroke(cr);
+    cairo_restore(cr);
 }
 
 void CairoDrawContext::drawBitmap(const CBitmap& bitmap, const CRect& dest,
                                   const CPoint& sourceOffset) {
     const PlatformBitmap* pixels = bitmap.platformBitmap();
     const float alpha = states.back().alpha;
-    if (!pixels || dest.isEmpty() || alpha <= 0.0f)
+    if (!pixels || dest.isEmpty() || alpha <= 0.0f || !needsDrawing(dest))
+        return;
+    const CRect device = toDevice(dest);
+    const CPoint origin(device.left - sourceOffset.x, device.top - sourceOffset.y);
+    if (copyPixels(pixels->pixmanImage(alpha), device, origin))
         return;
     cairo_surface_t* surface = alpha >= 1.0f ? pixels->surface : pixels->faded(alpha);
     // Filling the destination rectangle cuts the bitmap off at its edges without a clip.
-    cairo_set_source_surface(cr, surface, dest.left + states.back().dx - sourceOffset.x,
-                             dest.top + states.back().dy - sourceOffset.y);
-    rectangle(dest);
-    cairo_fill(cr);
+    cairo_set_source_surface(cr, surface, device.left - sourceOffset.x,
+                             device.top - sourceOffset.y);
+    fillClipped(device);
 }
 
 void CairoDrawContext::drawText(const CFontDesc& font, std::string_view utf8,
                                 const CPoint& baseline, const CColor& color) {
-    if (utf8.empty())
+    if (utf8.empty() || clipIsEmpty())
         return;
     const std::string text(utf8);
+    cairo_save(cr);
+    applyCairoClip();
     applyFont(cr, font);
     setSource(color);
     cairo_move_to(cr, baseline.x + states.back().dx, baseline.y + states.back().dy);
     cairo_show_text(cr, text.c_str());
     cairo_new_path(cr);
+    cairo_restore(cr);
 }
 
 void CairoDrawContext::beginAlphaGroup() {
+    // The group takes the size of Cairo's clip, so Cairo gets the clip here.
+    const bool clipped = states.back().clipped;
+    if (clipped) {
+        cairo_save(cr);
+        applyCairoClip();
+    }
     cairo_push_group(cr);
+    ++openGroups;
     save();
+    states.back().groupClipSaved = clipped;
 }
 
 void CairoDrawContext::endAlphaGroup(float alpha) {
     if (states.size() <= 1)
         return;
+    const bool clipSaved = states.back().groupClipSaved;
     restore();
+    if (openGroups > 0)
+        --openGroups;
     cairo_pop_group_to_source(cr);
     cairo_paint_with_alpha(cr, std::clamp(alpha, 0.0f, 1.0f));
+    if (clipSaved)
+        cairo_restore(cr);
 }
 
 } // namespace lumigui

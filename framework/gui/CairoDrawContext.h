@@ -3,11 +3,11 @@
 
 #include "DrawContext.h"
 
-#include <deque>
 #include <vector>
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
+typedef union pixman_image pixman_image_t;
 
 namespace lumigui {
 
@@ -15,6 +15,9 @@ class CairoDrawContext : public CDrawContext {
   public:
     // Draws into `cr`, which stays owned by the caller.
     explicit CairoDrawContext(cairo_t* cr);
+    ~CairoDrawContext() override;
+    CairoDrawContext(const CairoDrawContext&) = delete;
+    CairoDrawContext& operator=(const CairoDrawContext&) = delete;
 
     void save() override;
     void restore() override;
@@ -36,21 +39,47 @@ class CairoDrawContext : public CDrawContext {
     void endAlphaGroup(float alpha) override;
 
   private:
-    // Translation and alpha are kept here; Cairo's own state is saved only for clips,
-    // which keeps the many small save/restore pairs of a redraw cheap.
+    // Translation, alpha and clip are kept here, not in Cairo's state: the clip is a list
+    // of device rectangles, and a rectangle fill or bitmap is cut to it by filling only
+    // its pieces inside, which costs far less than Cairo's clip on every call of a redraw.
     struct State {
         float alpha = 1.0f;
         double dx = 0;
         double dy = 0;
-        bool cairoSaved = false;
-        // Areas in device coordinates; empty means everything may be drawn.
-        const std::vector<CRect>* areas = nullptr;
+        // Whether the clip list below limits drawing at all.
+        bool clipped = false;
+        // The clip's rectangles lie on whole pixels and do not overlap, so that bitmaps
+        // can be copied piece by piece without Cairo.
+        bool clipPixelExact = true;
+        // This state's clip: clipRects[clipBegin, clipEnd), whose union is the drawable part.
+        size_t clipBegin = 0;
+        size_t clipEnd = 0;
+        // Cairo's state was saved (with the clip applied) to open an alpha group.
+        bool groupClipSaved = false;
     };
     void setSource(const CColor& color);
-    void rectangle(const CRect& r);
+    CRect toDevice(const CRect& r) const;
+    // Replaces the current clip by its intersection with the union of `deviceRects`.
+    void intersectClip(const std::vector<CRect>& deviceRects);
+    // Adds the pieces of `device` inside the clip to Cairo's path; false when none is left.
+    bool addClippedRectangle(const CRect& device);
+    // Fills `device` with the current source, cut to the clip.
+    void fillClipped(const CRect& device);
+    // Gives Cairo the current clip for calls that are not plain rectangles.
+    void applyCairoClip();
+    bool clipIsEmpty() const;
+    // The target's pixels for pixman, when the target is an image surface drawn 1:1.
+    pixman_image_t* targetImage();
+    // Draws `device` from `source` (whose top-left corner lies at `origin`) with pixman,
+    // cut to the clip; false when this cannot be done exactly and Cairo must draw.
+    bool copyPixels(pixman_image_t* source, const CRect& device, const CPoint& origin);
     cairo_t* cr;
+    // Alpha groups draw into a surface of Cairo's own, which pixman cannot reach.
+    int openGroups = 0;
+    bool targetChecked = false;
+    pixman_image_t* target = nullptr;
     std::vector<State> states{State{}};
-    std::deque<std::vector<CRect>> areaLists;
+    std::vector<CRect> clipRects;
 };
 
 // The Cairo surface behind a bitmap, for back ends that need it.

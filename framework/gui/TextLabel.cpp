@@ -148,6 +148,23 @@ std::vector<std::string> CMultiLineTextLabel::layoutLines() const {
     return lines;
 }
 
+const std::vector<std::string>& CMultiLineTextLabel::currentLines() const {
+    const CFontDesc& font = *getFont();
+    LineCache& cache = lineCache;
+    if (cache.width != getWidth() || cache.layout != lineLayout || cache.text != text ||
+        cache.fontSize != font.getSize() || cache.fontStyle != font.getStyle() ||
+        cache.fontName != font.getName()) {
+        cache.lines = layoutLines();
+        cache.text = text;
+        cache.fontName = font.getName();
+        cache.fontSize = font.getSize();
+        cache.fontStyle = font.getStyle();
+        cache.width = getWidth();
+        cache.layout = lineLayout;
+    }
+    return cache.lines;
+}
+
 void CMultiLineTextLabel::draw(CDrawContext* context) {
     drawBack(context);
     if (!(getStyle() & kNoDrawStyle)) {
@@ -155,7 +172,7 @@ void CMultiLineTextLabel::draw(CDrawContext* context) {
         context->clipRect(size);
         const FontMetrics metrics = fontMetrics(*getFont());
         double top = size.top;
-        for (const std::string& line : layoutLines()) {
+        for (const std::string& line : currentLines()) {
             if (top >= size.bottom)
                 break;
             drawTextAt(context, line, CPoint(alignedX(line, size), top + metrics.ascent),

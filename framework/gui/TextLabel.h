@@ -88,8 +88,22 @@ class CMultiLineTextLabel : public CTextLabel {
     std::vector<std::string> layoutLines() const;
 
   private:
+    // The last layout and what it was made for: wrapping measures every word, so it is
+    // done again only when the text, the font, the width or the layout changed.
+    struct LineCache {
+        std::string text;
+        std::string fontName;
+        double fontSize = 0;
+        int32_t fontStyle = 0;
+        double width = -1;
+        LineLayout layout = LineLayout::clip;
+        std::vector<std::string> lines;
+    };
+    const std::vector<std::string>& currentLines() const;
+
     LineLayout lineLayout = LineLayout::clip;
     bool autoHeight = false;
+    mutable LineCache lineCache;
 };
 
 } // namespace lumigui

@@ -30,6 +30,8 @@ class CView : public CBaseObject {
     bool isDescendantOf(const CView* ancestor) const;
     // The frame, when this view is the root of a tree.
     virtual CFrame* asFrame() const { return nullptr; }
+    // The container, when this view holds children (cheaper than a cast on every redraw).
+    virtual CViewContainer* asViewContainer() { return nullptr; }
     virtual void attached(CViewContainer* newParent) { parent = newParent; }
     virtual void removed(CViewContainer* /*oldParent*/) { parent = nullptr; }
     // Converts a point from this view's coordinate system (its parent's) to the frame's.

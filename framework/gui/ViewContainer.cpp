@@ -178,7 +178,7 @@ void CViewContainer::invalidateDirtyViews() {
     for (CView* child : children) {
         if (!child->isVisible())
             continue;
-        if (auto* container = dynamic_cast<CViewContainer*>(child))
+        if (CViewContainer* container = child->asViewContainer())
             container->invalidateDirtyViews();
         else if (child->isDirty()) {
             child->invalid();

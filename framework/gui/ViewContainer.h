@@ -22,6 +22,8 @@ class CViewContainer : public CView {
     int32_t getNbViews() const { return static_cast<int32_t>(children.size()); }
     CView* getView(int32_t index) const;
 
+    CViewContainer* asViewContainer() override { return this; }
+
     void setBackgroundColor(const CColor& color);
     const CColor& getBackgroundColor() const { return backgroundColor; }
 
