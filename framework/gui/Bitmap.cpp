@@ -109,6 +109,9 @@ pixman_image_t* pixmanImageOf(cairo_surface_t* surface) {
     case CAIRO_FORMAT_RGB24:
         format = PIXMAN_x8r8g8b8;
         break;
+    case CAIRO_FORMAT_A8:
+        format = PIXMAN_a8;
+        break;
     default:
         return nullptr;
     }

@@ -43,8 +43,97 @@ bool pixelExactAndDisjoint(const std::vector<CRect>& rects) {
 CairoDrawContext::CairoDrawContext(cairo_t* c) : cr(c) {}
 
 CairoDrawContext::~CairoDrawContext() {
+    if (solid)
+        pixman_image_unref(solid);
     if (target)
         pixman_image_unref(target);
+}
+
+pixman_image_t* CairoDrawContext::solidSource(const CColor& color) {
+    const float alpha = states.back().alpha;
+    if (solid && solidColor == color && solidAlpha == alpha)
+        return solid;
+    // Cairo turns the colour into a pixel value by its own rounding; let it paint one
+    // pixel and take that, so that both ways composite the same value.
+    cairo_surface_t* pixel = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* paint = cairo_create(pixel);
+    cairo_set_source_rgba(paint, color.red / 255.0, color.green / 255.0, color.blue / 255.0,
+                          (color.alpha / 255.0) * alpha);
+    cairo_set_operator(paint, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(paint);
+    cairo_destroy(paint);
+    cairo_surface_flush(pixel);
+    const uint32_t value = *reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(pixel));
+    cairo_surface_destroy(pixel);
+    auto widen = [](uint32_t channel) { return static_cast<uint16_t>((channel & 0xFF) * 257); };
+    const pixman_color_t premultiplied{widen(value >> 16), widen(value >> 8), widen(value),
+                                       widen(value >> 24)};
+    if (solid)
+        pixman_image_unref(solid);
+    solid = pixman_image_create_solid_fill(&premultiplied);
+    solidColor = color;
+    solidAlpha = alpha;
+    return solid;
+}
+
+bool CairoDrawContext::drawTextMask(const CFontDesc& font, std::string_view utf8,
+                                    const CPoint& baseline, const CColor& color) {
+    const State& state = states.back();
+    if (openGroups > 0 || !state.clipPixelExact)
+        return false;
+    const double x = baseline.x + state.dx;
+    const double y = baseline.y + state.dy;
+    if (!(std::abs(x) < 1e8 && std::abs(y) < 1e8))
+        return false;
+    pixman_image_t* destination = targetImage();
+    if (!destination)
+        return false;
+    const double wholeX = std::floor(x);
+    const double wholeY = std::floor(y);
+    const auto mask = textMask(font, utf8, x - wholeX, y - wholeY);
+    if (!mask)
+        return false;
+    if (!mask->image || color.alpha == 0 || state.alpha <= 0.0f)
+        return true;
+    const double left = wholeX + mask->left;
+    const double top = wholeY + mask->top;
+    // Cairo's own ways of placing glyphs round half pixels differently left of and above
+    // the target's origin; there Cairo draws, so that its text looks the same everywhere.
+    if (left < 0 || top < 0)
+        return false;
+    CRect drawn(left, top, left + pixman_image_get_width(mask->image),
+                top + pixman_image_get_height(mask->image));
+    drawn.bound(
+        CRect(0, 0, pixman_image_get_width(destination), pixman_image_get_height(destination)));
+    if (drawn.isEmpty() || !needsDrawing(CRect(drawn).offset(-state.dx, -state.dy)))
+        return true;
+    pixman_image_t* source = solidSource(color);
+    if (!source)
+        return false;
+    cairo_surface_t* surface = cairo_get_target(cr);
+    cairo_surface_flush(surface);
+    auto composite = [&](const CRect& piece) {
+        const int px = static_cast<int>(piece.left);
+        const int py = static_cast<int>(piece.top);
+        pixman_image_composite32(PIXMAN_OP_OVER, source, mask->image, destination, 0, 0,
+                                 px - static_cast<int>(left), py - static_cast<int>(top), px, py,
+                                 static_cast<int>(piece.getWidth()),
+                                 static_cast<int>(piece.getHeight()));
+    };
+    if (!state.clipped) {
+        composite(drawn);
+    } else {
+        for (size_t i = state.clipBegin; i < state.clipEnd; ++i) {
+            CRect piece = drawn;
+            piece.bound(clipRects[i]);
+            if (!piece.isEmpty())
+                composite(piece);
+        }
+    }
+    cairo_surface_mark_dirty_rectangle(
+        surface, static_cast<int>(drawn.left), static_cast<int>(drawn.top),
+        static_cast<int>(drawn.getWidth()), static_cast<int>(drawn.getHeight()));
+    return true;
 }
 
 pixman_image_t* CairoDrawContext::targetImage() {
@@ -286,7 +375,7 @@ void CairoDrawContext::drawBitmap(const CBitmap& bitmap, const CRect& dest,
 
 void CairoDrawContext::drawText(const CFontDesc& font, std::string_view utf8,
                                 const CPoint& baseline, const CColor& color) {
-    if (utf8.empty() || clipIsEmpty())
+    if (utf8.empty() || clipIsEmpty() || drawTextMask(font, utf8, baseline, color))
         return;
     const std::string text(utf8);
     cairo_save(cr);

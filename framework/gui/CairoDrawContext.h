@@ -73,7 +73,17 @@ class CairoDrawContext : public CDrawContext {
     // Draws `device` from `source` (whose top-left corner lies at `origin`) with pixman,
     // cut to the clip; false when this cannot be done exactly and Cairo must draw.
     bool copyPixels(pixman_image_t* source, const CRect& device, const CPoint& origin);
+    // Draws text from a cached mask with pixman; false when Cairo must draw it.
+    bool drawTextMask(const CFontDesc& font, std::string_view utf8, const CPoint& baseline,
+                      const CColor& color);
+    // A pixman source of `color` at the current alpha, with the very pixel value Cairo
+    // would composite for it.
+    pixman_image_t* solidSource(const CColor& color);
     cairo_t* cr;
+    // The last solid source and what it was made for.
+    pixman_image_t* solid = nullptr;
+    CColor solidColor{};
+    float solidAlpha = -1;
     // Alpha groups draw into a surface of Cairo's own, which pixman cannot reach.
     int openGroups = 0;
     bool targetChecked = false;

@@ -2,6 +2,7 @@
 #include "FontDesc.h"
 
 #include <cairo-ft.h>
+#include <cmath>
 #include <fontconfig/fontconfig.h>
 #include <map>
 #include <string>
@@ -109,6 +110,114 @@ double textWidth(const CFontDesc& font, std::string_view utf8) {
         cache.clear();
     cache.emplace(std::move(key), e.x_advance);
     return e.x_advance;
+}
+
+TextMask::~TextMask() {
+    if (image)
+        pixman_image_unref(image);
+    if (surface)
+        cairo_surface_destroy(surface);
+}
+
+namespace {
+
+// Whether every pixel of `surface` (ARGB32) has equal channels, as grey-scale text has.
+bool coverageIsGrey(cairo_surface_t* surface) {
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < cairo_image_surface_get_height(surface); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
+        for (int x = 0; x < cairo_image_surface_get_width(surface); ++x) {
+            const uint32_t p = row[x];
+            const uint32_t a = p >> 24;
+            if (((p >> 16) & 0xFF) != a || ((p >> 8) & 0xFF) != a || (p & 0xFF) != a)
+                return false;
+        }
+    }
+    return true;
+}
+
+// An A8 copy of the alpha of `surface` (ARGB32), which it destroys: pixman composites a
+// colour through an A8 mask much faster than through a colour image.
+cairo_surface_t* alphaOnly(cairo_surface_t* surface) {
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    cairo_surface_t* alpha = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    cairo_surface_flush(alpha);
+    const unsigned char* from = cairo_image_surface_get_data(surface);
+    unsigned char* to = cairo_image_surface_get_data(alpha);
+    if (from && to) {
+        for (int y = 0; y < height; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(
+                from + y * cairo_image_surface_get_stride(surface));
+            for (int x = 0; x < width; ++x)
+                to[y * cairo_image_surface_get_stride(alpha) + x] =
+                    static_cast<unsigned char>(row[x] >> 24);
+        }
+    }
+    cairo_surface_mark_dirty(alpha);
+    cairo_surface_destroy(surface);
+    return alpha;
+}
+
+std::shared_ptr<const TextMask> makeTextMask(const CFontDesc& font, const std::string& text,
+                                             double fractionX, double fractionY) {
+    cairo_t* measure = measuringContext();
+    applyFont(measure, font);
+    cairo_text_extents_t ink;
+    cairo_text_extents(measure, text.c_str(), &ink);
+    auto mask = std::make_shared<TextMask>();
+    if (ink.width <= 0 || ink.height <= 0)
+        return mask;
+    // Glyphs land on whole pixels and anti-aliasing spreads a little: a margin keeps
+    // every touched pixel inside.
+    constexpr int kMargin = 2;
+    mask->left = static_cast<int>(std::floor(fractionX + ink.x_bearing)) - kMargin;
+    mask->top = static_cast<int>(std::floor(fractionY + ink.y_bearing)) - kMargin;
+    const int right = static_cast<int>(std::ceil(fractionX + ink.x_bearing + ink.width)) + kMargin;
+    const int bottom =
+        static_cast<int>(std::ceil(fractionY + ink.y_bearing + ink.height)) + kMargin;
+    mask->surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, right - mask->left, bottom - mask->top);
+    cairo_t* cr = cairo_create(mask->surface);
+    applyFont(cr, font);
+    cairo_set_source_rgba(cr, 1, 1, 1, 1);
+    cairo_move_to(cr, fractionX - mask->left, fractionY - mask->top);
+    cairo_show_text(cr, text.c_str());
+    const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(cr);
+    if (!drawn || !coverageIsGrey(mask->surface))
+        return nullptr;
+    mask->surface = alphaOnly(mask->surface);
+    mask->image = pixmanImageOf(mask->surface);
+    return mask->image ? mask : nullptr;
+}
+
+} // namespace
+
+std::shared_ptr<const TextMask> textMask(const CFontDesc& font, std::string_view utf8,
+                                         double fractionX, double fractionY) {
+    // Bounded like the measurements; a cleared entry lives on while a caller holds it.
+    static std::unordered_map<std::string, std::shared_ptr<const TextMask>> cache;
+    const int32_t style = font.getStyle();
+    const double size = font.getSize();
+    std::string key;
+    key.append(font.getName()).push_back('\0');
+    key.append(reinterpret_cast<const char*>(&style), sizeof style);
+    key.append(reinterpret_cast<const char*>(&size), sizeof size);
+    key.append(reinterpret_cast<const char*>(&fractionX), sizeof fractionX);
+    key.append(reinterpret_cast<const char*>(&fractionY), sizeof fractionY);
+    key.append(utf8);
+    if (auto it = cache.find(key); it != cache.end())
+        return it->second;
+    auto mask = makeTextMask(font, std::string(utf8), fractionX, fractionY);
+    // Masks are larger than measurements, so fewer of them are kept.
+    constexpr size_t kTextMaskCacheSize = 256;
+    if (cache.size() >= kTextMaskCacheSize)
+        cache.clear();
+    cache.emplace(std::move(key), mask);
+    return mask;
 }
 
 std::string resolvedFamily(const CFontDesc& font) {

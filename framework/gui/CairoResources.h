@@ -3,7 +3,9 @@
 
 #include <cairo.h>
 #include <cstddef>
+#include <memory>
 #include <pixman.h>
+#include <string_view>
 
 namespace lumigui {
 
@@ -42,5 +44,25 @@ pixman_image_t* pixmanImageOf(cairo_surface_t* surface);
 
 // Selects the face and pixel size of `font` on `cr`.
 void applyFont(cairo_t* cr, const CFontDesc& font);
+
+// The coverage of a text drawn by Cairo, kept so that the same text at the same fraction
+// of a pixel is drawn again without laying out and compositing each glyph.
+struct TextMask {
+    cairo_surface_t* surface = nullptr;
+    pixman_image_t* image = nullptr;
+    // The mask's top-left pixel, relative to the whole-pixel part of the text's origin.
+    int left = 0;
+    int top = 0;
+    TextMask() = default;
+    ~TextMask();
+    TextMask(const TextMask&) = delete;
+    TextMask& operator=(const TextMask&) = delete;
+};
+
+// The mask of `utf8` in `font` with its origin at (`fractionX`, `fractionY`), both in
+// [0, 1); its image is null when there is no ink. Null when the glyphs carry colour per
+// channel (sub-pixel rendering), which a single mask cannot reproduce.
+std::shared_ptr<const TextMask> textMask(const CFontDesc& font, std::string_view utf8,
+                                         double fractionX, double fractionY);
 
 } // namespace lumigui
