@@ -24,8 +24,8 @@ class CDrawContext {
     virtual void clipRect(const CRect& rect) = 0;
     // Limits all drawing to the union of `rects` (current coordinates) until restore.
     virtual void clipToAreas(const std::vector<CRect>& rects) = 0;
-    // Whether `rect` (current coordinates) touches any area given to clipToAreas; views
-    // that do not are skipped.
+    // Whether `rect` (current coordinates) touches the current clip (the areas given to
+    // clipToAreas, narrowed by clipRect); views that do not are skipped.
     virtual bool needsDrawing(const CRect& rect) const = 0;
     virtual void multiplyAlpha(float alpha) = 0;
     virtual float getAlpha() const = 0;
