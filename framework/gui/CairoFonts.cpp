@@ -172,14 +172,20 @@ std::shared_ptr<const TextMask> makeTextMask(const CFontDesc& font, const std::s
         return mask;
     // Glyphs land on whole pixels and anti-aliasing spreads a little: a margin keeps
     // every touched pixel inside.
-    constexpr int kMargin = 2;
-    mask->left = static_cast<int>(std::floor(fractionX + ink.x_bearing)) - kMargin;
-    mask->top = static_cast<int>(std::floor(fractionY + ink.y_bearing)) - kMargin;
-    const int right = static_cast<int>(std::ceil(fractionX + ink.x_bearing + ink.width)) + kMargin;
-    const int bottom =
-        static_cast<int>(std::ceil(fractionY + ink.y_bearing + ink.height)) + kMargin;
-    mask->surface =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, right - mask->left, bottom - mask->top);
+    constexpr double kMargin = 2;
+    const double left = std::floor(fractionX + ink.x_bearing) - kMargin;
+    const double top = std::floor(fractionY + ink.y_bearing) - kMargin;
+    const double width = std::ceil(fractionX + ink.x_bearing + ink.width) + kMargin - left;
+    const double height = std::ceil(fractionY + ink.y_bearing + ink.height) + kMargin - top;
+    // A huge text (a giant font, an endless line) is left to Cairo, which draws only the
+    // part inside the target instead of a mask of all of it.
+    constexpr double kMaxMaskPixels = 1 << 20;
+    if (!(width * height <= kMaxMaskPixels && std::abs(left) < 1e6 && std::abs(top) < 1e6))
+        return nullptr;
+    mask->left = static_cast<int>(left);
+    mask->top = static_cast<int>(top);
+    mask->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width),
+                                               static_cast<int>(height));
     cairo_t* cr = cairo_create(mask->surface);
     applyFont(cr, font);
     cairo_set_source_rgba(cr, 1, 1, 1, 1);

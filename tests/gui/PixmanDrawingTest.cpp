@@ -91,6 +91,8 @@ TEST(PixmanDrawing, TextFromCachedMasksEqualsCairosOwnText) {
         {-3.5, 30.9, CColor{0, 0, 0, 200}, 0.637f, 12, "F0 41 10 45 12"},
         {4.5, 30.9, CColor{0, 0, 0, 127}, 1.0f, 12, "F0 41 10 45 12"},
         {60.1, 15, CColor{10, 200, 90, 255}, 0.5f, 16, "Overlong text that runs off the edge"},
+        // Too large for a cached mask.
+        {2, 300, CColor{255, 255, 255, 255}, 1.0f, 600, "WWWWWW"},
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.text);
