@@ -6,92 +6,36 @@
 
 #include "HostPlugFrame.h"
 #include "PluginEditorSupport.h"
-#include "linux/DialogProgram.h"
+#include "XvfbServer.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
-#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
+#include <string>
+#include <vector>
 
 namespace lumigui {
 namespace {
 
+using lumipane::testsupport::XvfbServer;
 using lumipane::vsthost::HostPlugFrame;
 using lumipane::vsthost::HostRunLoop;
 using test::SampleEditor;
 
-// An Xvfb server of our own for the length of the test suite.
-class XvfbServer {
-  public:
-    XvfbServer() {
-        const std::string xvfb = findProgram("Xvfb");
-        if (xvfb.empty())
-            return;
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        const std::string fdText = std::to_string(fds[1]);
-        std::vector<std::string> args = {xvfb,         "-displayfd", fdText, "-screen", "0",
-                                         "640x480x24", "-nolisten",  "tcp",  "-noreset"};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (error != 0) {
-            pid = -1;
-            close(fds[0]);
-            return;
-        }
-        // Xvfb writes its display number when it is ready for clients.
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c;
-        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (!number.empty())
-            display = ":" + number;
-    }
-    ~XvfbServer() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    std::string display;
-
-  private:
-    pid_t pid = -1;
-};
-
 class X11Window : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { server = new XvfbServer; }
+    static void SetUpTestSuite() { server = new XvfbServer("640x480x24"); }
     static void TearDownTestSuite() {
         delete server;
         server = nullptr;
     }
 
     void SetUp() override {
-        if (server->display.empty())
+        if (server->display().empty())
             GTEST_SKIP() << "Xvfb is not available";
-        setenv("DISPLAY", server->display.c_str(), 1);
-        host = XOpenDisplay(server->display.c_str());
+        setenv("DISPLAY", server->display().c_str(), 1);
+        host = XOpenDisplay(server->display().c_str());
         ASSERT_NE(host, nullptr);
         parent = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 480, 288, 0, 0, 0);
         XMapWindow(host, parent);

@@ -1,0 +1,56 @@
+#include "XvfbServer.h"
+
+#include <csignal>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace lumipane::testsupport {
+
+XvfbServer::XvfbServer(const char* screen) {
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0)
+        return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, report[1], 3);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // -noreset keeps the server as it is when its last client leaves.
+    char* argv[] = {const_cast<char*>("Xvfb"),     const_cast<char*>("-displayfd"),
+                    const_cast<char*>("3"),        const_cast<char*>("-nolisten"),
+                    const_cast<char*>("tcp"),      const_cast<char*>("-screen"),
+                    const_cast<char*>("0"),        const_cast<char*>(screen),
+                    const_cast<char*>("-noreset"), nullptr};
+    const int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(report[1]);
+    if (spawned != 0) {
+        pid_ = -1;
+        close(report[0]);
+        return;
+    }
+    // Xvfb writes its display number when it is ready for clients.
+    std::string number;
+    pollfd waitFor{report[0], POLLIN, 0};
+    char c;
+    while (poll(&waitFor, 1, 10000) > 0 && read(report[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(report[0]);
+    if (!number.empty())
+        display_ = ":" + number;
+}
+
+XvfbServer::~XvfbServer() {
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+} // namespace lumipane::testsupport
