@@ -3,42 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "AllocationCounting.h"
 #include "BlockStep.h"
 #include "CodecTestSupport.h"
 #include "DisplayEngine.h"
 #include "FrameCapture.h"
-
-namespace {
-thread_local bool countAllocations = false;
-thread_local long allocationCount = 0;
-} // namespace
-
-void* operator new(std::size_t size) {
-    if (countAllocations)
-        ++allocationCount;
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return ::operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace lumipane {
 namespace {
@@ -55,12 +26,12 @@ Bytes withF0(const Bytes& afterF0) {
 TEST(BlockStepAllocation, CounterSeesAnAllocation) {
     // Kept in a volatile so the compiler cannot leave the allocation out.
     static int* volatile probe = nullptr;
-    countAllocations = true;
+    testsupport::startCountingAllocations();
     probe = new int(3);
-    countAllocations = false;
+    testsupport::stopCountingAllocations();
     delete probe;
-    EXPECT_EQ(allocationCount, 1);
-    allocationCount = 0;
+    EXPECT_EQ(testsupport::countedAllocations(), 1);
+    testsupport::resetAllocationCount();
 }
 
 TEST(BlockStepAllocation, ManyBusyBlocksAllocateNothing) {
@@ -83,7 +54,7 @@ TEST(BlockStepAllocation, ManyBusyBlocksAllocateNothing) {
                                                   {channelParameterId(2, 130), 0.3},
                                                   {kBypassParameterId, 0.0}};
     bool bypass = false;
-    countAllocations = true;
+    testsupport::startCountingAllocations();
     for (int i = 0; i < 20000; ++i) {
         engine.sysexFormat = (i / 1000) % 2;
         engine.peakMode = (i / 500) % 4;
@@ -95,8 +66,8 @@ TEST(BlockStepAllocation, ManyBusyBlocksAllocateNothing) {
         if (i % 3 == 0)
             captureDisplayFrame(engine);
     }
-    countAllocations = false;
-    EXPECT_EQ(allocationCount, 0);
+    testsupport::stopCountingAllocations();
+    EXPECT_EQ(testsupport::countedAllocations(), 0);
     EXPECT_GT(engine.framesWritten, 6000); // the loop really ran the capture
 }
 

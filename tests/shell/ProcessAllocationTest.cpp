@@ -3,42 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "AllocationCounting.h"
 #include "Commands.h"
 #include "ParameterChanges.h"
 #include "PluginHarness.h"
 #include "SysexCodec.h"
-
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-} // namespace
-
-void* operator new(std::size_t size) {
-    if (counting.load(std::memory_order_relaxed))
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace lumipane::test {
 namespace {
@@ -66,25 +35,25 @@ TEST(ProcessAllocation, DenseBlocksAllocateNothing) {
         plugin.changes().add(channelParameterId(block % 16, kProgramChangeController),
                              double(block % 128) / 127.0);
         plugin.changes().add(kBypassParameterId, block % 50 == 0 ? 1.0 : 0.0);
-        counting = true;
+        testsupport::startCountingAllocations();
         plugin.process(512);
-        counting = false;
+        testsupport::stopCountingAllocations();
         if (block % 10 == 0)
             plugin.send("GUIEditor:gbTimer");
     }
-    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(testsupport::countedAllocations(), 0);
 
     // The count does see the plug-in's own allocations: creating an instance
     // inside the module is counted.
     Steinberg::PClassInfo info{};
     ASSERT_EQ(module->factory()->getClassInfo(0, &info), Steinberg::kResultOk);
     void* object = nullptr;
-    counting = true;
+    testsupport::startCountingAllocations();
     module->factory()->createInstance(info.cid, Steinberg::FUnknown::iid, &object);
-    counting = false;
+    testsupport::stopCountingAllocations();
     ASSERT_NE(object, nullptr);
     static_cast<Steinberg::FUnknown*>(object)->release();
-    EXPECT_GT(allocations.load(), 0);
+    EXPECT_GT(testsupport::countedAllocations(), 0);
     // The load reached the engine.
     EXPECT_EQ(plugin.engine().dotPages[0][3], 0x1237u);
 }
