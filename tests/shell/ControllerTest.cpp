@@ -18,13 +18,6 @@ using namespace Steinberg::Vst;
 namespace lumipane::test {
 namespace {
 
-std::string narrow(const char16* text) {
-    std::string out;
-    for (; *text; ++text)
-        out.push_back(char(*text));
-    return out;
-}
-
 using ControllerTest = ShellTest;
 
 struct ExpectedParameter {

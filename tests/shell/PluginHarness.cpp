@@ -137,4 +137,11 @@ std::vector<uint8_t> pathAttribute(const std::string& path) {
     return bytes;
 }
 
+std::string narrow(const Steinberg::char16* text) {
+    std::string out;
+    for (; *text; ++text)
+        out.push_back(char(*text));
+    return out;
+}
+
 } // namespace lumipane::test

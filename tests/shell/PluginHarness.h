@@ -74,4 +74,7 @@ class PluginHarness {
 // The bytes of a path attribute: the UTF-8 text and its terminating NUL.
 std::vector<uint8_t> pathAttribute(const std::string& path);
 
+// An SDK string (names, titles, categories) as 8-bit text; the plug-in's are ASCII.
+std::string narrow(const Steinberg::char16* text);
+
 } // namespace lumipane::test
