@@ -9,51 +9,26 @@
 #include <vector>
 
 #include "BlockStep.h"
+#include "BusyBlockLoad.h"
 #include "DisplayEngine.h"
-#include "SysexCodec.h"
 
 namespace {
 
 using namespace lumipane;
-using Bytes = std::vector<uint8_t>;
-
-// A whole R-Format display message to address 10 a b.
-Bytes rolandMessage(uint8_t a, uint8_t b, const Bytes& payload) {
-    Bytes m = {0xF0, 0x41, 0x10, 0x45, 0x12, 0x10, a, b};
-    for (uint8_t byte : payload)
-        m.push_back(byte);
-    m.push_back(rolandChecksum(m.data() + 5, int32_t(m.size() - 5)));
-    m.push_back(0xF7);
-    return m;
-}
-
-Bytes text(const char* s) {
-    Bytes out;
-    while (*s != '\0')
-        out.push_back(uint8_t(*s++));
-    return out;
-}
 
 void busyBlock(benchmark::State& state) {
     DisplayEngine engine;
     setSampleRate(engine, 44100.0f);
     engine.peakMode = 1;
-    const std::vector<Bytes> messages = {
-        rolandMessage(0x00, 0x00, text("LUMIPANE")),
-        rolandMessage(0x00, 0x00, text("A TEXT TOO LONG FOR ONE LINE")),
-        rolandMessage(0x01, 0x00, Bytes(64, 0x15)),
-        rolandMessage(0x03, 0x40, Bytes(64, 0x0A)),
-    };
+    const bench::BusyBlockLoad busy = bench::busyBlockLoad();
     std::vector<EngineEvent> events;
-    for (int i = 0; i < 32; ++i)
-        events.push_back({EngineEventType::NoteOn, i * 15, i % 16, 0.4f, nullptr, 0});
-    for (size_t i = 0; i < messages.size(); ++i)
-        events.push_back({EngineEventType::Sysex, int32_t(100 * i), 0, 0.0f, messages[i].data(),
-                          int32_t(messages[i].size())});
-    const std::vector<ParameterChange> changes = {{channelParameterId(0, 7), 0.8},
-                                                  {channelParameterId(3, 11), 0.6},
-                                                  {channelParameterId(5, 130), 0.25},
-                                                  {kBypassParameterId, 0.0}};
+    for (const bench::BusyNote& note : busy.notes)
+        events.push_back(
+            {EngineEventType::NoteOn, note.sampleOffset, note.channel, note.velocity, nullptr, 0});
+    for (const bench::BusyMessage& message : busy.messages)
+        events.push_back({EngineEventType::Sysex, message.sampleOffset, 0, 0.0f,
+                          message.bytes.data(), int32_t(message.bytes.size())});
+    const std::vector<ParameterChange>& changes = busy.changes;
     const BlockInput input{changes.data(), int32_t(changes.size()), events.data(),
                            int32_t(events.size()), 512};
     bool bypass = false;

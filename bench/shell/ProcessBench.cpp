@@ -1,7 +1,8 @@
 // process() for one busy 512-sample block at 44.1 kHz, measured through the
 // loaded bundle as a host calls it: 32 note-ons over the 16 channels, four
 // display messages (two texts, two dot pages) and four parameter changes,
-// the load of the engine's own block benchmark. Target: under 3 us per block.
+// the load of the engine's own block benchmark (BusyBlockLoad.h). Target:
+// under 3 us per block.
 //
 // Also reports the memory one plug-in instance takes (heap growth from
 // creating, initialising and connecting processor and controller).
@@ -15,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "BusyBlockLoad.h"
 #include "ParameterChanges.h"
-#include "SysexCodec.h"
 #include "hosting/EventList.h"
 #include "hosting/ModuleLoader.h"
 #include "hosting/ParameterChanges.h"
@@ -28,23 +29,6 @@ namespace {
 using namespace lumipane;
 using namespace Steinberg;
 using namespace Steinberg::Vst;
-using Bytes = std::vector<uint8_t>;
-
-Bytes rolandMessage(uint8_t a, uint8_t b, const Bytes& payload) {
-    Bytes m = {0xF0, 0x41, 0x10, 0x45, 0x12, 0x10, a, b};
-    for (uint8_t byte : payload)
-        m.push_back(byte);
-    m.push_back(rolandChecksum(m.data() + 5, int32_t(m.size() - 5)));
-    m.push_back(0xF7);
-    return m;
-}
-
-Bytes text(const char* s) {
-    Bytes out;
-    while (*s != '\0')
-        out.push_back(uint8_t(*s++));
-    return out;
-}
 
 struct Loaded {
     std::unique_ptr<vsthost::LoadedModule> module;
@@ -73,22 +57,15 @@ void busyBlockThroughPlugin(benchmark::State& state) {
     processor->setupProcessing(setup);
     loaded.plugin->component()->setActive(true);
 
-    const std::vector<Bytes> messages = {
-        rolandMessage(0x00, 0x00, text("LUMIPANE")),
-        rolandMessage(0x00, 0x00, text("A TEXT TOO LONG FOR ONE LINE")),
-        rolandMessage(0x01, 0x00, Bytes(64, 0x15)),
-        rolandMessage(0x03, 0x40, Bytes(64, 0x0A)),
-    };
+    const bench::BusyBlockLoad busy = bench::busyBlockLoad();
     IPtr<vsthost::EventList> events = owned(new vsthost::EventList);
-    for (int i = 0; i < 32; ++i)
-        events->addNoteOn(i % 16, 0.4f, i * 15);
-    for (size_t i = 0; i < messages.size(); ++i)
-        events->addSysex(messages[i], int(100 * i));
+    for (const bench::BusyNote& note : busy.notes)
+        events->addNoteOn(note.channel, note.velocity, note.sampleOffset);
+    for (const bench::BusyMessage& message : busy.messages)
+        events->addSysex(message.bytes, message.sampleOffset);
     IPtr<vsthost::ParameterChanges> changes = owned(new vsthost::ParameterChanges);
-    changes->add(channelParameterId(0, 7), 0.8);
-    changes->add(channelParameterId(3, 11), 0.6);
-    changes->add(channelParameterId(5, 130), 0.25);
-    changes->add(kBypassParameterId, 0.0);
+    for (const ParameterChange& change : busy.changes)
+        changes->add(change.id, change.value);
     vsthost::ProcessBuffers buffers({}, {2}, 512);
     ProcessData& data = buffers.prepare(512, events, changes);
 
