@@ -1,5 +1,6 @@
 #include "SysexFileReader.h"
 
+#include "MessageFiles.h"
 #include "SongTiming.h"
 
 namespace lumipane::play {
@@ -11,14 +12,6 @@ constexpr size_t kMaxLinePairs = 256;
 // one past it so that a huge file of tiny messages is refused without
 // holding all of them.
 constexpr size_t kMaxMessages = size_t(kMaxSongSamples / (kSampleRate / 8)) + 1;
-
-int hexDigitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // Places messages a sixteenth note apart, the first one sixteenth after the start.
 SongLoad songFromMessages(const std::vector<std::vector<uint8_t>>& messages) {
@@ -76,17 +69,11 @@ SongLoad readSyxFile(const std::vector<uint8_t>& fileBytes) {
 }
 
 std::vector<uint8_t> parseHexSysexLine(std::string_view line) {
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i + 1 < line.size() && bytes.size() < kMaxLinePairs;) {
-        const int high = hexDigitValue(line[i]);
-        const int low = hexDigitValue(line[i + 1]);
-        if (high >= 0 && low >= 0) {
-            bytes.push_back(uint8_t(high * 16 + low));
-            i += 2;
-        } else {
-            ++i;
-        }
-    }
+    // The pairs are the leftmost non-overlapping "[0-9A-F]{2}" matches, the
+    // same reading the plug-in gives a hex text.
+    uint8_t pairs[kMaxLinePairs];
+    const int32_t count = parseHexPairs(line, int32_t(kMaxLinePairs), pairs);
+    std::vector<uint8_t> bytes(pairs, pairs + count);
     if (bytes.size() < 3 || bytes[0] != 0xF0 || bytes[1] > 0x7F)
         return {};
     for (size_t i = 2; i + 1 < bytes.size(); ++i) {
