@@ -2,6 +2,7 @@
 // songs in both message formats, and the error cases of the command line.
 
 #include "PlayCommand.h"
+#include "SmfImage.h"
 
 #include <gtest/gtest.h>
 
@@ -104,32 +105,6 @@ std::string hexLine(const Bytes& bytes) {
     }
     line.back() = '\n';
     return line;
-}
-
-// A Standard MIDI File; each track gets its end-of-track event appended.
-Bytes makeSmf(int division, const std::vector<Bytes>& tracks) {
-    Bytes file = {'M',
-                  'T',
-                  'h',
-                  'd',
-                  0,
-                  0,
-                  0,
-                  6,
-                  0,
-                  uint8_t(tracks.size() > 1 ? 1 : 0),
-                  0,
-                  uint8_t(tracks.size()),
-                  uint8_t(division >> 8),
-                  uint8_t(division)};
-    for (Bytes track : tracks) {
-        track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
-        const size_t length = track.size();
-        file.insert(file.end(), {'M', 'T', 'r', 'k', uint8_t(length >> 24), uint8_t(length >> 16),
-                                 uint8_t(length >> 8), uint8_t(length)});
-        file.insert(file.end(), track.begin(), track.end());
-    }
-    return file;
 }
 
 // Expected plain frames.
@@ -278,7 +253,7 @@ TEST_F(PlayEndToEnd, ScrolledTextEndsOnTheProgramChangedDuringIt) {
     textTrack.push_back(uint8_t(text.size() - 1));
     textTrack.insert(textTrack.end(), text.begin() + 1, text.end());
     const std::string song =
-        write("scroll.mid", makeSmf(480, {tempoTrack, programTrack, textTrack}));
+        write("scroll.mid", makeSmf(1, 480, {tempoTrack, programTrack, textTrack}));
 
     const Played played = play({"--at", "0.4,0.8,2.0,10.2,14.0", song});
     ASSERT_EQ(played.status, 0) << played.err;
@@ -303,7 +278,7 @@ TEST_F(PlayEndToEnd, LevelBarsRiseWithNotesAndFall) {
         0x00, 0x93, 0x3C, 0x7F, // channel 4 (expression 64)
         0x00, 0x9F, 0x3C, 0x00, // a note-on of velocity 0 is a note-off
     };
-    const std::string song = write("levels.mid", makeSmf(480, {track}));
+    const std::string song = write("levels.mid", makeSmf(0, 480, {track}));
     const Played played = play({"--at", "0.05,0.5,1.5", song});
     ASSERT_EQ(played.status, 0) << played.err;
     // Shown level = velocity x volume x expression / 127^2, falling to 0 in
@@ -347,7 +322,7 @@ TEST_F(PlayEndToEnd, BusyMomentsAreNotCutShort) {
     for (int i = 0; i < 1700; ++i)
         appendSysexEvent(track, rolandText("Busy moment number " + std::to_string(i) + " !!!!"));
     appendSysexEvent(track, rolandText("Final"));
-    const std::string song = write("busy.mid", makeSmf(480, {track}));
+    const std::string song = write("busy.mid", makeSmf(0, 480, {track}));
     const Played played = play({"--at", "0.1", song});
     ASSERT_EQ(played.status, 0) << played.err;
     EXPECT_EQ(played.out, frame("0.100 s  bars", "      Final     ", kQuietBars));

@@ -1,5 +1,6 @@
 // Reading song files into time-ordered events at exact sample positions.
 
+#include "SmfImage.h"
 #include "SmfReader.h"
 #include "SongFile.h"
 #include "SongTiming.h"
@@ -16,32 +17,6 @@ namespace lumipane::play {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-// A Standard MIDI File image; each track gets its end-of-track event appended.
-Bytes makeSmf(int format, int division, const std::vector<Bytes>& tracks) {
-    Bytes file = {'M',
-                  'T',
-                  'h',
-                  'd',
-                  0,
-                  0,
-                  0,
-                  6,
-                  0,
-                  uint8_t(format),
-                  0,
-                  uint8_t(tracks.size()),
-                  uint8_t(division >> 8),
-                  uint8_t(division)};
-    for (Bytes track : tracks) {
-        track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
-        const size_t length = track.size();
-        file.insert(file.end(), {'M', 'T', 'r', 'k', uint8_t(length >> 24), uint8_t(length >> 16),
-                                 uint8_t(length >> 8), uint8_t(length)});
-        file.insert(file.end(), track.begin(), track.end());
-    }
-    return file;
-}
 
 Bytes sysexOf(const Song& song, const SongEvent& event) {
     return Bytes(song.sysexBytes.begin() + event.sysexOffset,
