@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "HexText.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -41,18 +43,6 @@ Bytes readBytes(const fs::path& path) {
 
 void writeText(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string hexText(const Bytes& bytes) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string text;
-    for (std::uint8_t byte : bytes) {
-        if (!text.empty())
-            text += ' ';
-        text += digits[byte >> 4];
-        text += digits[byte & 15];
-    }
-    return text;
 }
 
 // Runs `program` with exactly `argv` (argv[0] included) in `directory`, with the given

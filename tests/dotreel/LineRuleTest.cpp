@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "HexText.h"
 #include "LineRule.h"
 #include "MidiFileLayout.h"
 
@@ -15,18 +16,6 @@ namespace dotreel {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-std::string hexText(const Bytes& bytes) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string text;
-    for (std::uint8_t byte : bytes) {
-        if (!text.empty())
-            text += ' ';
-        text += digits[byte >> 4];
-        text += digits[byte & 15];
-    }
-    return text;
-}
 
 // Every pair up to the given count, F0 first, data bytes 00, 01, ... and F7 last.
 Bytes messageOfLength(std::size_t length) {
