@@ -145,17 +145,25 @@ void encodeYamahaPage(DisplayEngine& engine) {
     writeHexText(m, kYamahaPageMessageSize, engine.pageMessageHex);
 }
 
+// The start both decoders share: a message too short for a maker's header
+// can only be a GM System On. True when the message needs nothing more.
+bool handledAsShortMessage(DisplayEngine& engine, const uint8_t* data, int32_t length) {
+    if (data == nullptr || length <= 0)
+        return true;
+    if (length <= 5) {
+        if (isGmSystemOn(data, length))
+            resetChannels(engine);
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void decodeRolandSysex(DisplayEngine& engine, const uint8_t* data, int32_t length,
                        int32_t sampleOffset) {
-    if (data == nullptr || length <= 0)
+    if (handledAsShortMessage(engine, data, length))
         return;
-    if (length <= 5) {
-        if (isGmSystemOn(data, length))
-            resetChannels(engine);
-        return;
-    }
     if (length < 10 || data[0] != kRolandId)
         return;
     if (engine.deviceId >= 0 && data[1] != uint8_t(engine.deviceId))
@@ -170,13 +178,8 @@ void decodeRolandSysex(DisplayEngine& engine, const uint8_t* data, int32_t lengt
 
 void decodeYamahaSysex(DisplayEngine& engine, const uint8_t* data, int32_t length,
                        int32_t sampleOffset) {
-    if (data == nullptr || length <= 0)
+    if (handledAsShortMessage(engine, data, length))
         return;
-    if (length <= 5) {
-        if (isGmSystemOn(data, length))
-            resetChannels(engine);
-        return;
-    }
     if (length < 8 || data[0] != kYamahaId || data[2] != kYamahaXgModel)
         return;
     if (engine.deviceId >= 0 && data[1] != uint8_t(engine.deviceId | 0x10))
