@@ -60,5 +60,7 @@ class Canvas {
 void setColour(cairo_t* cr, Rgba colour);
 // Fills a pixel-aligned rectangle; with the source operator it replaces what is there.
 void fillRect(cairo_t* cr, double x, double y, double width, double height, Rgba colour);
+// Adds a closed path: the rectangle with its corners rounded to radius r.
+void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r);
 
 } // namespace lumipane::bitmaps

@@ -6,19 +6,6 @@
 
 namespace lumipane::bitmaps {
 
-namespace {
-
-void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -1.5707963, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, 1.5707963);
-    cairo_arc(cr, x + r, y + h - r, r, 1.5707963, 3.1415927);
-    cairo_arc(cr, x + r, y + r, r, 3.1415927, 4.712389);
-    cairo_close_path(cr);
-}
-
-} // namespace
-
 void paintIconKey(cairo_t* cr, IconShape icon) {
     drawTwoStates(cr, kIconKeySize, [icon](cairo_t* cr, bool pressed) {
         if (pressed) {

@@ -24,13 +24,7 @@ constexpr int kColumnWidth = 219; // a caption never runs into the next column
 constexpr Rgba kPanelInk{0, 0, 0, 0.16};
 
 void roundedPanel(cairo_t* cr, double x, double y, double w, double h) {
-    const double r = 2;
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -1.5707963, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, 1.5707963);
-    cairo_arc(cr, x + r, y + h - r, r, 1.5707963, 3.1415927);
-    cairo_arc(cr, x + r, y + r, r, 3.1415927, 4.712389);
-    cairo_close_path(cr);
+    roundedRect(cr, x, y, w, h, 2);
     setColour(cr, kPanelInk);
     cairo_fill(cr);
 }
