@@ -76,6 +76,27 @@ pixman_image_t* CairoDrawContext::solidSource(const CColor& color) {
     return solid;
 }
 
+template <typename Composite>
+void CairoDrawContext::compositeInClip(const CRect& drawn, Composite composite) {
+    const State& state = states.back();
+    cairo_surface_t* surface = cairo_get_target(cr);
+    cairo_surface_flush(surface);
+    if (!state.clipped) {
+        composite(drawn);
+    } else {
+        // The clip's pieces do not overlap, so no pixel is drawn twice.
+        for (size_t i = state.clipBegin; i < state.clipEnd; ++i) {
+            CRect piece = drawn;
+            piece.bound(clipRects[i]);
+            if (!piece.isEmpty())
+                composite(piece);
+        }
+    }
+    cairo_surface_mark_dirty_rectangle(
+        surface, static_cast<int>(drawn.left), static_cast<int>(drawn.top),
+        static_cast<int>(drawn.getWidth()), static_cast<int>(drawn.getHeight()));
+}
+
 bool CairoDrawContext::drawTextMask(const CFontDesc& font, std::string_view utf8,
                                     const CPoint& baseline, const CColor& color) {
     const State& state = states.back();
@@ -110,29 +131,14 @@ bool CairoDrawContext::drawTextMask(const CFontDesc& font, std::string_view utf8
     pixman_image_t* source = solidSource(color);
     if (!source)
         return false;
-    cairo_surface_t* surface = cairo_get_target(cr);
-    cairo_surface_flush(surface);
-    auto composite = [&](const CRect& piece) {
+    compositeInClip(drawn, [&](const CRect& piece) {
         const int px = static_cast<int>(piece.left);
         const int py = static_cast<int>(piece.top);
         pixman_image_composite32(PIXMAN_OP_OVER, source, mask->image, destination, 0, 0,
                                  px - static_cast<int>(left), py - static_cast<int>(top), px, py,
                                  static_cast<int>(piece.getWidth()),
                                  static_cast<int>(piece.getHeight()));
-    };
-    if (!state.clipped) {
-        composite(drawn);
-    } else {
-        for (size_t i = state.clipBegin; i < state.clipEnd; ++i) {
-            CRect piece = drawn;
-            piece.bound(clipRects[i]);
-            if (!piece.isEmpty())
-                composite(piece);
-        }
-    }
-    cairo_surface_mark_dirty_rectangle(
-        surface, static_cast<int>(drawn.left), static_cast<int>(drawn.top),
-        static_cast<int>(drawn.getWidth()), static_cast<int>(drawn.getHeight()));
+    });
     return true;
 }
 
@@ -171,30 +177,14 @@ bool CairoDrawContext::copyPixels(pixman_image_t* source, const CRect& device,
         CRect(0, 0, pixman_image_get_width(destination), pixman_image_get_height(destination)));
     if (drawn.isEmpty())
         return true;
-    cairo_surface_t* surface = cairo_get_target(cr);
-    cairo_surface_flush(surface);
-    auto composite = [&](const CRect& piece) {
+    compositeInClip(drawn, [&](const CRect& piece) {
         const int x = static_cast<int>(piece.left);
         const int y = static_cast<int>(piece.top);
         pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, destination,
                                  x - static_cast<int>(origin.x), y - static_cast<int>(origin.y), 0,
                                  0, x, y, static_cast<int>(piece.getWidth()),
                                  static_cast<int>(piece.getHeight()));
-    };
-    if (!state.clipped) {
-        composite(drawn);
-    } else {
-        // The clip's pieces do not overlap, so no pixel is drawn twice.
-        for (size_t i = state.clipBegin; i < state.clipEnd; ++i) {
-            CRect piece = drawn;
-            piece.bound(clipRects[i]);
-            if (!piece.isEmpty())
-                composite(piece);
-        }
-    }
-    cairo_surface_mark_dirty_rectangle(
-        surface, static_cast<int>(drawn.left), static_cast<int>(drawn.top),
-        static_cast<int>(drawn.getWidth()), static_cast<int>(drawn.getHeight()));
+    });
     return true;
 }
 

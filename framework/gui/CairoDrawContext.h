@@ -70,6 +70,9 @@ class CairoDrawContext : public CDrawContext {
     bool clipIsEmpty() const;
     // The target's pixels for pixman, when the target is an image surface drawn 1:1.
     pixman_image_t* targetImage();
+    // Runs `composite` for each piece of `drawn` inside the current clip, on a
+    // flushed target that is marked dirty afterwards.
+    template <typename Composite> void compositeInClip(const CRect& drawn, Composite composite);
     // Draws `device` from `source` (whose top-left corner lies at `origin`) with pixman,
     // cut to the clip; false when this cannot be done exactly and Cairo must draw.
     bool copyPixels(pixman_image_t* source, const CRect& device, const CPoint& origin);
