@@ -9,7 +9,7 @@ namespace lumipane::bitmaps {
 
 namespace {
 
-constexpr BitmapSpec kCatalog[] = {
+constexpr BitmapEntry kCatalog[] = {
     {"DisplayTexture.png", 480, 288, paintDisplayTexture},
     {"charset.png", 25, 3360, paintCharset},
     {"main1.png", 448, 240, paintMain1},
@@ -46,7 +46,7 @@ constexpr BitmapSpec kCatalog[] = {
 
 } // namespace
 
-std::span<const BitmapSpec> bitmapCatalog() {
+std::span<const BitmapEntry> bitmapCatalog() {
     return kCatalog;
 }
 
@@ -57,23 +57,23 @@ bool writeBitmaps(const std::filesystem::path& directory, std::string& error) {
         error = "cannot create " + directory.string() + ": " + code.message();
         return false;
     }
-    for (const BitmapSpec& spec : kCatalog) {
-        Canvas canvas(spec.width, spec.height);
+    for (const BitmapEntry& bitmap : kCatalog) {
+        Canvas canvas(bitmap.width, bitmap.height);
         if (canvas.ok())
-            spec.paint(canvas.context());
+            bitmap.paint(canvas.context());
         if (!canvas.ok()) {
-            error = "drawing " + std::string(spec.name) + " failed";
+            error = "drawing " + std::string(bitmap.name) + " failed";
             return false;
         }
-        if (!canvas.writePng(directory / spec.name, error))
+        if (!canvas.writePng(directory / bitmap.name, error))
             return false;
     }
     return true;
 }
 
 bool verifyBitmaps(const std::filesystem::path& directory, std::string& error) {
-    for (const BitmapSpec& spec : kCatalog) {
-        const std::filesystem::path file = directory / spec.name;
+    for (const BitmapEntry& bitmap : kCatalog) {
+        const std::filesystem::path file = directory / bitmap.name;
         Canvas image = Canvas::readPng(file);
         if (!image.ok()) {
             error = file.string() + " is missing or not a PNG image";
@@ -83,10 +83,10 @@ bool verifyBitmaps(const std::filesystem::path& directory, std::string& error) {
             error = file.string() + " has no alpha channel";
             return false;
         }
-        if (image.width() != spec.width || image.height() != spec.height) {
+        if (image.width() != bitmap.width || image.height() != bitmap.height) {
             error = file.string() + " is " + std::to_string(image.width()) + " x " +
-                    std::to_string(image.height()) + ", expected " + std::to_string(spec.width) +
-                    " x " + std::to_string(spec.height);
+                    std::to_string(image.height()) + ", expected " + std::to_string(bitmap.width) +
+                    " x " + std::to_string(bitmap.height);
             return false;
         }
     }

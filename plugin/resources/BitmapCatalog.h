@@ -11,14 +11,14 @@
 
 namespace lumipane::bitmaps {
 
-struct BitmapSpec {
+struct BitmapEntry {
     std::string_view name; // the file name the editor asks for
     int width;
     int height;
     void (*paint)(cairo_t* cr); // draws on a transparent image of that size
 };
 
-std::span<const BitmapSpec> bitmapCatalog();
+std::span<const BitmapEntry> bitmapCatalog();
 
 // Draws every bitmap into `directory` (created if needed). On failure returns
 // false with a message in `error`; files already written stay.

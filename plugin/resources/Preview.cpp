@@ -27,11 +27,11 @@ constexpr uint16_t kNotesPage[kMatrixSize] = {
 };
 
 Canvas drawn(std::string_view name) {
-    for (const BitmapSpec& spec : bitmapCatalog()) {
-        if (spec.name == name) {
-            Canvas canvas(spec.width, spec.height);
+    for (const BitmapEntry& bitmap : bitmapCatalog()) {
+        if (bitmap.name == name) {
+            Canvas canvas(bitmap.width, bitmap.height);
             if (canvas.ok())
-                spec.paint(canvas.context());
+                bitmap.paint(canvas.context());
             return canvas;
         }
     }
