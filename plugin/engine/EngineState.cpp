@@ -2,6 +2,7 @@
 
 #include "Commands.h"
 #include "LcdColors.h"
+#include "SettingLimits.h"
 #include "SysexCodec.h"
 
 namespace lumipane {
@@ -10,17 +11,6 @@ namespace {
 
 constexpr int kDotPagesOffset = 9;
 constexpr int kUiScreenOffset = kDotPagesOffset + kPageCount * kPageRows * 2;
-
-int32_t holdWithin(int32_t value, int32_t count) {
-    if (value < 0)
-        return 0;
-    return value < count ? value : count - 1;
-}
-
-bool isScreenCode(int32_t screen) {
-    return screen == kScreenMain || screen == kScreenMenu || screen == kScreenEditor ||
-           screen == kScreenCredit;
-}
 
 } // namespace
 
@@ -94,22 +84,6 @@ StateResult loadState(DisplayEngine& engine, StateStream& stream) {
     if (engine.editorOpen)
         encodePageMessage(engine);
     return StateResult::Ok;
-}
-
-void limitSettings(DisplayEngine& engine) {
-    engine.sysexFormat &= 1;
-    // Only page 0 is edited in Y-Format.
-    engine.editPage = engine.sysexFormat == 0 ? holdWithin(engine.editPage, kPageCount) : 0;
-    engine.lcdColor = holdWithin(engine.lcdColor, kLcdColorCount);
-    engine.lcdContrast = holdWithin(engine.lcdContrast, kContrastCount);
-    engine.displayTimeIndex = holdWithin(engine.displayTimeIndex, kDisplayTimeCount);
-    engine.levelMeterOn = holdWithin(engine.levelMeterOn, kLevelMeterOnCount);
-    engine.levelMeterType = holdWithin(engine.levelMeterType, kLevelMeterTypeCount);
-    engine.peakMode = holdWithin(engine.peakMode, kPeakModeCount);
-    if (!isScreenCode(engine.uiScreen))
-        engine.uiScreen = kScreenMain;
-    // Each screen has two views.
-    engine.uiSubScreen = holdWithin(engine.uiSubScreen, 2);
 }
 
 } // namespace lumipane

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "DisplayEngine.h"
+#include "SettingLimits.h"
 
 namespace lumipane {
 
@@ -37,9 +38,5 @@ StateResult saveState(const DisplayEngine& engine, StateStream& stream);
 // as it was. Otherwise the saved fields are restored and the derived ones
 // (display times, peak marks, messages) rebuilt.
 StateResult loadState(DisplayEngine& engine, StateStream& stream);
-
-// Holds every setting that indexes a table within that table: the one place
-// where values from a damaged or foreign record are made safe to read.
-void limitSettings(DisplayEngine& engine);
 
 } // namespace lumipane

@@ -18,9 +18,12 @@ std::unique_ptr<vsthost::LoadedModule> loadBundle() {
     return module;
 }
 
-PluginHarness::PluginHarness(vsthost::LoadedModule& module, double sampleRate, int maxBlock) {
+PluginHarness::PluginHarness(vsthost::LoadedModule& module, double sampleRate, int maxBlock)
+    : PluginHarness(module.factory(), sampleRate, maxBlock) {}
+
+PluginHarness::PluginHarness(IPluginFactory* factory, double sampleRate, int maxBlock) {
     std::string error;
-    plugin = vsthost::PluginInstance::create(module, error);
+    plugin = vsthost::PluginInstance::create(factory, error);
     if (!plugin) {
         ADD_FAILURE() << error;
         return;

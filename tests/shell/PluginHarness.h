@@ -34,6 +34,9 @@ class PluginHarness {
   public:
     explicit PluginHarness(vsthost::LoadedModule& module, double sampleRate = 44100.0,
                            int maxBlock = 512);
+    // An instance from a factory in this process (tests that reach the editor's objects).
+    explicit PluginHarness(Steinberg::IPluginFactory* factory, double sampleRate = 44100.0,
+                           int maxBlock = 512);
     ~PluginHarness();
 
     vsthost::PluginInstance& instance() { return *plugin; }

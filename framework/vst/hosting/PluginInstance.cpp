@@ -19,7 +19,15 @@ tresult PLUGIN_API HostContext::createInstance(TUID cid, TUID iid, void** obj) {
 
 std::unique_ptr<PluginInstance> PluginInstance::create(const LoadedModule& module,
                                                        std::string& error) {
-    IPluginFactory* factory = module.factory();
+    return create(module.factory(), error);
+}
+
+std::unique_ptr<PluginInstance> PluginInstance::create(IPluginFactory* factory,
+                                                       std::string& error) {
+    if (!factory) {
+        error = "no factory";
+        return nullptr;
+    }
     std::unique_ptr<PluginInstance> instance(new PluginInstance);
     instance->hostContext = std::make_unique<HostContext>();
 

@@ -21,6 +21,10 @@ class PluginInstance {
     // Creates the first class of category "Audio Module Class" and the
     // controller it names. Null with `error` filled on failure.
     static std::unique_ptr<PluginInstance> create(const LoadedModule& module, std::string& error);
+    // The same from a factory that lives in this process (tests that link the plug-in's
+    // code to reach its objects directly); the factory must outlive the instance.
+    static std::unique_ptr<PluginInstance> create(Steinberg::IPluginFactory* factory,
+                                                  std::string& error);
     ~PluginInstance();
     PluginInstance(const PluginInstance&) = delete;
     PluginInstance& operator=(const PluginInstance&) = delete;

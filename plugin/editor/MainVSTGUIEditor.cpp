@@ -1,0 +1,250 @@
+#include "MainVSTGUIEditor.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "ContDisplay.h"
+#include "ContFrame.h"
+#include "EngineGuard.h"
+#include "FileSelector.h"
+#include "LcdColors.h"
+#include "MainVSTController.h"
+#include "MessageIds.h"
+#include "SWBG.h"
+#include "SettingLimits.h"
+#include "SysexCodec.h"
+#include "TextLabel.h"
+#include "Timer.h"
+#include "ViewFactories.h"
+
+using namespace Steinberg;
+using namespace lumigui;
+
+namespace lumipane {
+
+namespace {
+
+constexpr int32_t kTimerMs = 33;
+
+ViewRect& editorRect() {
+    static ViewRect rect{0, 0, MainVSTGUIEditor::kWidth, MainVSTGUIEditor::kHeight};
+    return rect;
+}
+
+CColor colorOf(uint32_t rgb) {
+    return CColor{uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), 255};
+}
+
+} // namespace
+
+MainVSTGUIEditor::MainVSTGUIEditor(Vst::EditController* controller)
+    : VSTGUIEditor(controller, &editorRect()) {}
+
+MainVSTGUIEditor::~MainVSTGUIEditor() = default;
+
+bool MainVSTGUIEditor::open(void* parent, const PlatformType&) {
+    if (frame)
+        return false;
+    closing = false;
+    frame = new CFrame(CRect(0, 0, kWidth, kHeight), this);
+    buildViews();
+    // Without a window (off-screen use) the views still exist; the result is not needed.
+    frame->open(parent, PlatformType::kDefaultNative);
+    setIdleRate(kTimerMs);
+    sendMessageId(msg::kEditorOpen);
+    return true;
+}
+
+void MainVSTGUIEditor::buildViews() {
+    backlight = new SWBG(CRect(0, 0, kWidth, kHeight), colorOf(lcdColorTable[0].rgb));
+    frame->addView(backlight);
+    display = new ContDisplay(this);
+    frame->addView(display);
+    glassOverlay = makeBitmapView(frame, 0, 0, kWidth, kHeight, "DisplayTexture.png");
+    glassOverlay->setTransparency(true);
+    // The glass lets every click through to the display.
+    glassOverlay->setMouseEnabled(false);
+    navigation = new ContFrame(this);
+    frame->addView(navigation);
+    refreshDisplay();
+}
+
+void MainVSTGUIEditor::close() {
+    sendMessageId(msg::kEditorClose);
+    if (!frame)
+        return;
+    // An entry being typed is taken as the user ended it; an open pop-up goes without
+    // a choice. From here on no control report becomes a command or a dialog.
+    frame->setFocusView(nullptr);
+    frame->endModalView();
+    closing = true;
+    backlight = nullptr;
+    display = nullptr;
+    glassOverlay = nullptr;
+    navigation = nullptr;
+    CFrame* closingFrame = std::exchange(frame, nullptr);
+    closingFrame->close();
+    closing = false;
+}
+
+CMessageResult MainVSTGUIEditor::notify(CBaseObject* sender, IdStringPtr message) {
+    if (message == CVSTGUITimer::kMsgTimer) {
+        // The processor captures the frame that the relay then draws, before this
+        // tick's idle work paints it.
+        sendMessageId(msg::kEditorTimer);
+        return VSTGUIEditor::notify(sender, message);
+    }
+    if (message == CNewFileSelector::kSelectEndMessage && sender && sender == runningSelector) {
+        auto* selector = static_cast<CNewFileSelector*>(sender);
+        if ((pendingFileTag & 0x3000) != 0 && selector->getNumSelectedFiles() == 1)
+            sendFileSelect(selector->getSelectedFile(0));
+        pendingFileTag = 0;
+        runningSelector = nullptr;
+        return kMessageNotified;
+    }
+    return VSTGUIEditor::notify(sender, message);
+}
+
+void MainVSTGUIEditor::attachEngine(DisplayEngine* address) {
+    engine = address;
+    setIdleRate(kTimerMs);
+    if (!display || !engine)
+        return;
+    display->engine = engine;
+    EngineSnapshot snapshot;
+    readEngine(snapshot);
+    // The editor reopens on the screen shown last.
+    display->showScreen(snapshot.uiScreen, snapshot.uiSubScreen);
+    refreshDisplay();
+}
+
+void MainVSTGUIEditor::detachEngine() {
+    engine = nullptr;
+    if (display)
+        display->engine = nullptr;
+}
+
+bool MainVSTGUIEditor::readEngine(EngineSnapshot& snapshot) const {
+    if (!engine)
+        return false;
+    UiEngineLock lock(*engine);
+    snapshot = snapshotOf(*engine);
+    return true;
+}
+
+void MainVSTGUIEditor::drawPendingFrames() {
+    if (!engine)
+        return;
+    EngineSnapshot snapshot;
+    {
+        UiEngineLock lock(*engine);
+        int32_t read = engine->framesRead;
+        const int32_t written = engine->framesWritten;
+        // A reset that raced the counts must never freeze the display.
+        if (read > written || written - read > engine->frameRingSize)
+            read = written;
+        pendingFrames.clear();
+        for (; read < written; ++read)
+            pendingFrames.push_back(engine->frameRing[read & engine->frameRingMask]);
+        engine->framesRead = written;
+        snapshot = snapshotOf(*engine);
+    }
+    // Frames are consumed even when no item can draw them.
+    if (!display || !display->engine || !display->currentItem)
+        return;
+    for (const DisplayFrame& f : pendingFrames)
+        display->currentItem->drawFrame(snapshot, f);
+}
+
+void MainVSTGUIEditor::refreshDisplay() {
+    EngineSnapshot snapshot;
+    if (!display || !readEngine(snapshot))
+        return;
+    setBacklightColor(snapshot.lcdColor);
+    if (display->engine && display->currentItem)
+        display->currentItem->applySettings(snapshot);
+    redrawWholeEditor();
+    navigation->updatePageMenu(snapshot);
+}
+
+void MainVSTGUIEditor::onValueUpdate(int32_t tag) {
+    EngineSnapshot snapshot;
+    if (!display || !readEngine(snapshot))
+        return;
+    const int32_t group = tag & 0xFF00;
+    const int32_t item = tag & 0xFF;
+    const auto apply = [&] {
+        if (display->engine && display->currentItem)
+            display->currentItem->applySettings(snapshot);
+    };
+    switch (group) {
+    case 0x1000:
+        if (item == 3) {
+            setBacklightColor(snapshot.lcdColor);
+            apply();
+            redrawWholeEditor();
+        } else if (item >= 1 && item <= 8) {
+            apply();
+            // The page menu offers one page in the Yamaha-style format.
+            if (item == 8)
+                navigation->updatePageMenu(snapshot);
+        }
+        break;
+    case 0x1100:
+    case 0x3100:
+        apply();
+        break;
+    case 0x3000:
+        if (item == 11) {
+            navigation->updatePageMenu(snapshot);
+            apply();
+        } else if ((item >= 1 && item <= 10) || item == 34) {
+            apply();
+        }
+        break;
+    case 0x5000:
+        if (item == 1) {
+            apply();
+            navigation->updatePageMenu(snapshot);
+        }
+        break;
+    case 0x8000:
+        if (item <= 4) {
+            apply();
+            navigation->updatePageMenu(snapshot);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void MainVSTGUIEditor::setBacklightColor(int32_t lcdColor) {
+    backlight->setColor(colorOf(lcdColorTable[holdWithin(lcdColor, kLcdColorCount)].rgb));
+}
+
+void MainVSTGUIEditor::redrawWholeEditor() {
+    // Each alpha change invalidates the overlay, which covers the whole editor.
+    glassOverlay->setAlphaValue(0.99f);
+    glassOverlay->setAlphaValue(1.0f);
+}
+
+void MainVSTGUIEditor::applyCurrentItem() {
+    EngineSnapshot snapshot;
+    if (display && display->engine && display->currentItem && readEngine(snapshot))
+        display->currentItem->applySettings(snapshot);
+}
+
+void MainVSTGUIEditor::sendMessageId(const char* messageId) {
+    if (auto* controller = getController())
+        controller->sendMessageID(messageId);
+}
+
+IPlugView* createEditorView(MainVSTController& controller, EditorRelay*& relay) {
+    auto* editor = new MainVSTGUIEditor(&controller);
+    relay = editor;
+    return editor;
+}
+
+} // namespace lumipane

@@ -1,0 +1,109 @@
+#pragma once
+// The plug-in's editor: a 480 x 288 window that emulates the module's LCD. It builds
+// the view tree, paces the display with its 33 ms timer, is the listener of every
+// control, and is the editor end of the message protocol (the controller relays the
+// processor's messages to it through EditorRelay).
+
+#include <cstdint>
+#include <vector>
+
+#include "Control.h"
+#include "DisplayEngine.h"
+#include "EditorRelay.h"
+#include "VSTGUIEditor.h"
+
+namespace lumipane {
+
+struct EngineSnapshot;
+
+class MainVSTGUIEditor : public lumigui::VSTGUIEditor,
+                         public lumigui::IControlListener,
+                         public EditorRelay {
+  public:
+    // The view classes of the editor (each in a header of its own).
+    class SWBG;
+    class ContDisplayItem;
+    class ContDisplay;
+    class ContFrame;
+    class DotMatrixItem;
+    class MainView1;
+    class MainView2;
+    class MenuView1;
+    class MenuView2;
+    class EditorView1;
+    class CreditView;
+
+    static constexpr int kWidth = 480;
+    static constexpr int kHeight = 288;
+
+    explicit MainVSTGUIEditor(Steinberg::Vst::EditController* controller);
+    ~MainVSTGUIEditor() override;
+
+    // VSTGUIEditor
+    bool open(void* parent, const lumigui::PlatformType& platformType) override;
+    void close() override;
+    lumigui::CMessageResult notify(lumigui::CBaseObject* sender,
+                                   lumigui::IdStringPtr message) override;
+    // IControlListener
+    void valueChanged(lumigui::CControl* control) override;
+
+    // EditorRelay: what the controller hands on from the processor.
+    void attachEngine(DisplayEngine* engine) override;
+    void drawPendingFrames() override;
+    void refreshDisplay() override;
+    void onValueUpdate(int32_t tag) override;
+    // The engine record is going away: stop reading it.
+    void detachEngine();
+
+    // Sends "GUIEditor:gbValueChange" with the command tag and value.
+    void sendValueChange(int32_t tag, float value);
+    // Opens the file dialog of one of the four file tags.
+    void openFileDialog(int32_t fileTag);
+
+    // The engine's settings and what the screens show, copied under the engine's lock;
+    // false while no engine is attached.
+    bool readEngine(EngineSnapshot& snapshot) const;
+
+    DisplayEngine* getEngine() const { return engine; }
+    SWBG* getBacklight() const { return backlight; }
+    ContDisplay* getDisplay() const { return display; }
+    lumigui::CView* getGlassOverlay() const { return glassOverlay; }
+    ContFrame* getNavigation() const { return navigation; }
+    int32_t getPendingFileTag() const { return pendingFileTag; }
+
+  private:
+    void buildViews();
+    void sendMessageId(const char* messageId);
+    void setBacklightColor(int32_t lcdColor);
+    // Makes the whole editor redraw through the overlay that covers it.
+    void redrawWholeEditor();
+    // Calls applySettings of the current display item with a fresh snapshot.
+    void applyCurrentItem();
+    // The navigation strip's tags and the credit view's return button; false when `tag`
+    // is none of them.
+    bool applyNavigation(int32_t tag, float value);
+    // Every other control of the editor.
+    void dispatchControl(lumigui::CControl* control, int32_t command, float value);
+    // The text message field: what the user typed becomes the engine's text message.
+    void takeTextEntry(lumigui::CControl* field);
+    void sendFileSelect(const char* path);
+
+    DisplayEngine* engine = nullptr;
+    SWBG* backlight = nullptr;
+    ContDisplay* display = nullptr;
+    lumigui::CView* glassOverlay = nullptr;
+    ContFrame* navigation = nullptr;
+    int32_t pendingFileTag = 0;
+    // The file dialog now running, compared by address only; it keeps itself alive.
+    lumigui::CBaseObject* runningSelector = nullptr;
+    // Frames copied out of the ring under the lock, drawn after it is released.
+    std::vector<DisplayFrame> pendingFrames;
+    // A click is never turned into a command or a dialog once teardown has begun.
+    bool closing = false;
+};
+
+// Builds an editor for `controller` and names it as the relay; installed as the
+// controller's editor factory.
+Steinberg::IPlugView* createEditorView(class MainVSTController& controller, EditorRelay*& relay);
+
+} // namespace lumipane
