@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "InstrumentNames.h"
 #include "MessageIds.h"
 #include "PluginIds.h"
 #include "pluginterfaces/base/ustring.h"
@@ -23,6 +24,27 @@ void addHiddenParameter(ParameterContainer& parameters, const std::string& title
     String128 wide{};
     UString(wide, 128).fromAscii(title.c_str());
     parameters.addParameter(wide, STR16("..."), steps, 0.0, flags, int32(id), unit);
+}
+
+// The program's name as a host's program list shows it: the instrument line
+// without its number and padding ("001 Piano 1     " gives "Piano 1").
+std::string programTitle(int32 program) {
+    std::string line = instrumentName(program);
+    line.erase(0, line.find(' ') + 1);
+    line.erase(line.find_last_not_of(' ') + 1);
+    return line;
+}
+
+// The list each channel's program unit names, so that hosts which send program
+// changes through program lists reach the program-change parameter.
+ProgramList* makeProgramList(UnitID unit) {
+    auto* list = new ProgramList(STR16("program"), unit, unit);
+    for (int32 program = 0; program < kProgramCount; ++program) {
+        String128 title{};
+        UString(title, 128).fromAscii(programTitle(program).c_str());
+        list->addProgram(title);
+    }
+    return list;
 }
 
 MainVSTController::EditorFactory editorFactory = nullptr;
@@ -69,6 +91,7 @@ void MainVSTController::addParametersAndUnits() {
     for (int32 channel = 0; channel < 16; ++channel) {
         const UnitID unit = kProgramUnitBase + channel;
         addUnit(new Unit(STR16("program"), unit, kRootUnitId, unit));
+        addProgramList(makeProgramList(unit));
         const ParamID id = channelParameterId(channel, kProgramChangeController);
         addHiddenParameter(parameters, std::to_string(id), 127, programFlags, id, unit);
     }

@@ -99,8 +99,29 @@ TEST_F(ControllerTest, DeclaresAMidiUnitAndOneProgramUnitPerChannel) {
         EXPECT_EQ(info.parentUnitId, kRootUnitId);
         EXPECT_EQ(info.programListId, 0x100000 + channel);
     }
-    // No program list is registered under those IDs.
-    EXPECT_EQ(units->getProgramListCount(), 0);
+    // Each unit's program list is registered: the 128 instruments by name.
+    ASSERT_EQ(units->getProgramListCount(), 16);
+    for (int32 channel = 0; channel < 16; ++channel) {
+        SCOPED_TRACE(channel);
+        ProgramListInfo list{};
+        ASSERT_EQ(units->getProgramListInfo(channel, list), kResultOk);
+        EXPECT_EQ(list.id, 0x100000 + channel);
+        EXPECT_EQ(narrow(list.name), "program");
+        EXPECT_EQ(list.programCount, 128);
+    }
+    struct NameCase {
+        int32 program;
+        const char* name;
+    };
+    for (const NameCase& c :
+         {NameCase{0, "Piano 1"}, NameCase{3, "Honky-tonk"}, NameCase{127, "Gun Shot"}}) {
+        String128 name{};
+        ASSERT_EQ(units->getProgramName(0x100000 + 5, c.program, name), kResultOk);
+        EXPECT_EQ(narrow(name), c.name);
+    }
+    String128 beyond{};
+    EXPECT_NE(units->getProgramName(0x100000, 128, beyond), kResultOk);
+    EXPECT_NE(units->getProgramName(0x100000 + 16, 0, beyond), kResultOk);
 
     struct BusCase {
         MediaType type;
