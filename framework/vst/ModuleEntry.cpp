@@ -103,10 +103,10 @@ bool ExitDll() {
 
 IPluginFactory* PLUGIN_API GetPluginFactory() {
     std::unique_lock lock(moduleMutex());
-    if (moduleFactory) {
-        moduleFactory->addRef();
+    // A factory whose count already reached zero is being destroyed on another
+    // thread (which then waits here to forget it): it is replaced, never revived.
+    if (moduleFactory && moduleFactory->addRefIfAlive())
         return moduleFactory;
-    }
     lock.unlock();
     PluginFactory* created = nullptr;
     try {
@@ -114,9 +114,10 @@ IPluginFactory* PLUGIN_API GetPluginFactory() {
     } catch (...) {
         return nullptr;
     }
+    if (!created)
+        return nullptr;
     lock.lock();
-    if (moduleFactory) { // another thread won the race
-        moduleFactory->addRef();
+    if (moduleFactory && moduleFactory->addRefIfAlive()) { // another thread won the race
         PluginFactory* winner = moduleFactory;
         lock.unlock();
         created->release();

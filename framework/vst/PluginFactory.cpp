@@ -41,6 +41,16 @@ uint32 PLUGIN_API PluginFactory::addRef() {
     return ++refCount;
 }
 
+bool PluginFactory::addRefIfAlive() {
+    uint32 count = refCount.load(std::memory_order_relaxed);
+    while (count > 0) {
+        if (refCount.compare_exchange_weak(count, count + 1, std::memory_order_acq_rel,
+                                           std::memory_order_relaxed))
+            return true;
+    }
+    return false;
+}
+
 uint32 PLUGIN_API PluginFactory::release() {
     const uint32 left = --refCount;
     if (left == 0)

@@ -25,6 +25,10 @@ class PluginFactory : public Steinberg::IPluginFactory3 {
     bool registerClass(const Steinberg::PClassInfo2& info, CreateFunction create,
                        void* context = nullptr);
 
+    // Adds a reference unless the count has already reached zero (the factory
+    // is then being destroyed on some thread); false in that case.
+    bool addRefIfAlive();
+
     // FUnknown
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
     Steinberg::uint32 PLUGIN_API addRef() override;

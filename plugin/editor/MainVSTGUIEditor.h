@@ -53,7 +53,7 @@ class MainVSTGUIEditor : public lumigui::VSTGUIEditor,
     void refreshDisplay() override;
     void onValueUpdate(int32_t tag) override;
     // The engine record is going away: stop reading it.
-    void detachEngine();
+    void detachEngine() override;
 
     // Sends "GUIEditor:gbValueChange" with the command tag and value.
     void sendValueChange(int32_t tag, float value);

@@ -13,7 +13,7 @@
 
 namespace lumipane {
 
-enum class EngineEventType : uint8_t { NoteOn, Sysex };
+enum class EngineEventType : uint8_t { NoteOn, Sysex, Change };
 
 struct EngineEvent {
     EngineEventType type;
@@ -24,6 +24,10 @@ struct EngineEvent {
     // Sysex: the whole message, F0 first, as the host delivers it.
     const uint8_t* bytes;
     int32_t size;
+    // Change: a parameter change taking effect at this point of the block, in
+    // order with the events around it (changes of a later block appended to
+    // this one).
+    const ParameterChange* change = nullptr;
 };
 
 struct BlockInput {
@@ -41,5 +45,13 @@ void routeSysex(DisplayEngine& engine, const uint8_t* bytes, int32_t size, int32
 // One block. `bypass` is the processor's bypass state, switched by the
 // bypass parameter.
 void runBlock(DisplayEngine& engine, const BlockInput& block, bool& bypass);
+
+// runBlock in steps, for input read one item at a time: beginBlock, then the
+// parameter changes (applyParameterChanges) and the events in order, then
+// endBlock with the block's sample count.
+void beginBlock(DisplayEngine& engine);
+void handleBlockEvent(DisplayEngine& engine, const EngineEvent& event, int32_t sampleCount,
+                      bool& bypass);
+void endBlock(DisplayEngine& engine, int32_t sampleCount);
 
 } // namespace lumipane

@@ -13,6 +13,9 @@ class EditorRelay {
     virtual ~EditorRelay() = default;
     // "Processor:openGUI": the engine record to read from now on.
     virtual void attachEngine(DisplayEngine* engine) = 0;
+    // The engine record is about to go away (the processor is disconnected or
+    // the controller terminated): the editor must stop reading it.
+    virtual void detachEngine() = 0;
     // "Processor:gbTimer": draw every captured frame not yet drawn, oldest first.
     virtual void drawPendingFrames() = 0;
     // "Processor:uiUpdate" and "Processor:setState": redraw everything from the engine.

@@ -72,6 +72,27 @@ tresult PLUGIN_API MainVSTController::initialize(FUnknown* context) {
     return kResultOk;
 }
 
+tresult PLUGIN_API MainVSTController::terminate() {
+    detachEditorEngine();
+    return EditControllerEx1::terminate();
+}
+
+tresult PLUGIN_API MainVSTController::disconnect(IConnectionPoint* other) {
+    // The processor, and with it the engine record, may go right after this.
+    detachEditorEngine();
+    return EditControllerEx1::disconnect(other);
+}
+
+void MainVSTController::detachEditorEngine() {
+    if (!editor)
+        return;
+    // Nothing an editor throws may reach the host.
+    try {
+        editor->detachEngine();
+    } catch (...) {
+    }
+}
+
 void MainVSTController::addParametersAndUnits() {
     parameters.addParameter(STR16("bypass"), STR16("..."), 1, 0.0, ParameterInfo::kIsBypass,
                             int32(kBypassParameterId), kRootUnitId);

@@ -25,9 +25,11 @@ class MainVSTController : public Steinberg::Vst::EditControllerEx1,
 
     // IPluginBase
     Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
+    Steinberg::tresult PLUGIN_API terminate() override;
     // IEditController
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
     // IConnectionPoint
+    Steinberg::tresult PLUGIN_API disconnect(Steinberg::Vst::IConnectionPoint* other) override;
     Steinberg::tresult PLUGIN_API notify(Steinberg::Vst::IMessage* message) override;
     // IUnitInfo
     Steinberg::tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType type,
@@ -52,6 +54,8 @@ class MainVSTController : public Steinberg::Vst::EditControllerEx1,
     void addParametersAndUnits();
     // notify's work: hands a processor message on to the editor.
     Steinberg::tresult relayToEditor(Steinberg::Vst::IMessage* message);
+    // Tells an open editor that the processor's engine record is going away.
+    void detachEditorEngine();
 
     // The editor made by the last createView, not owned; null while none is open.
     EditorRelay* editor = nullptr;

@@ -11,6 +11,7 @@
 #include "Commands.h"
 #include "EngineState.h"
 #include "FrameCapture.h"
+#include "HostInput.h"
 #include "MessageFiles.h"
 #include "MessageIds.h"
 #include "PluginIds.h"
@@ -62,6 +63,8 @@ tresult PLUGIN_API MainVSTProcessor::initialize(FUnknown* context) {
         return kOutOfMemory;
     }
     UiEngineLock lock(*engine);
+    // Input left from before a terminate belongs to the old session.
+    discardDeferredInput(*engine);
     setSampleRate(*engine, float(processSetup.sampleRate));
     return kResultOk;
 }
@@ -89,6 +92,8 @@ tresult PLUGIN_API MainVSTProcessor::setActive(TBool state) {
         engine->frameResetPending.store(false);
         engine->framesWritten = 0;
         engine->framesRead = 0;
+        // Input deferred before now may be for another sample rate or session.
+        discardDeferredInput(*engine);
     }
     return AudioEffect::setActive(state);
 }
@@ -107,25 +112,44 @@ void writeSilence(ProcessData& data) {
     if (data.numOutputs < 1 || !data.outputs || data.numSamples <= 0)
         return;
     AudioBusBuffers& bus = data.outputs[0];
-    if (!bus.channelBuffers32)
+    // 64-bit samples are refused at set-up, but a host may send them anyway.
+    const bool doubles = data.symbolicSampleSize == kSample64;
+    void** buffers = doubles ? reinterpret_cast<void**>(bus.channelBuffers64)
+                             : reinterpret_cast<void**>(bus.channelBuffers32);
+    if (!buffers)
         return;
+    const size_t bytes = (doubles ? sizeof(Sample64) : sizeof(Sample32)) * size_t(data.numSamples);
     for (int32 channel = 0; channel < bus.numChannels; ++channel)
-        if (Sample32* samples = bus.channelBuffers32[channel])
-            std::memset(samples, 0, sizeof(Sample32) * size_t(data.numSamples));
+        if (void* samples = buffers[channel])
+            std::memset(samples, 0, bytes);
 }
 
 } // namespace
 
 tresult PLUGIN_API MainVSTProcessor::process(ProcessData& data) {
     if (engine && pending) {
-        if (pending->record(data, bypass))
-            engine->frameResetPending.store(true, std::memory_order_release);
+        dropStaleInput();
         std::unique_lock lock(engine->mutex, std::try_to_lock);
-        if (lock.owns_lock())
-            runPendingBlocks();
+        if (lock.owns_lock()) {
+            // A restore may have finished between the check above and the lock.
+            dropStaleInput();
+            if (pending->blockCount() > 0)
+                runPendingBlocks();
+            runHostBlock(data);
+        } else if (pending->record(data, bypass)) {
+            engine->frameResetPending.store(true, std::memory_order_release);
+        }
     }
     writeSilence(data);
     return kResultOk;
+}
+
+void MainVSTProcessor::dropStaleInput() {
+    const uint32_t generation = engine->inputGeneration.load(std::memory_order_acquire);
+    if (generation != pendingGeneration) {
+        pending->clear();
+        pendingGeneration = generation;
+    }
 }
 
 void MainVSTProcessor::runPendingBlocks() {
@@ -134,6 +158,28 @@ void MainVSTProcessor::runPendingBlocks() {
     for (int i = 0; i < pending->blockCount(); ++i)
         runBlock(*engine, pending->block(i), engineBypass);
     pending->clear();
+}
+
+void MainVSTProcessor::runHostBlock(ProcessData& data) {
+    const int32_t samples = data.numSamples > 0 ? data.numSamples : 0;
+    bool engineBypass = false;
+    beginBlock(*engine);
+    const bool bypassChanged =
+        readParameterChanges(data.inputParameterChanges, bypass, [&](const ParameterChange& c) {
+            applyParameterChanges(*engine, &c, 1, engineBypass);
+        });
+    if (bypassChanged)
+        engine->frameResetPending.store(true, std::memory_order_release);
+    if (IEventList* list = data.inputEvents) {
+        const int32 count = list->getEventCount();
+        for (int32 i = 0; i < count; ++i) {
+            Event e{};
+            EngineEvent event{};
+            if (list->getEvent(i, e) == kResultOk && engineEventFrom(e, event))
+                handleBlockEvent(*engine, event, samples, engineBypass);
+        }
+    }
+    endBlock(*engine, samples);
 }
 
 tresult PLUGIN_API MainVSTProcessor::setState(IBStream* stream) {
@@ -146,6 +192,9 @@ tresult PLUGIN_API MainVSTProcessor::setState(IBStream* stream) {
     {
         UiEngineLock lock(*engine);
         result = loadState(*engine, buffer);
+        // Input deferred before the restore would overwrite what it restored.
+        if (result == StateResult::Ok)
+            discardDeferredInput(*engine);
     }
     sendEngineAddress(msg::kProcessorSetState);
     return result == StateResult::Ok ? kResultOk : kResultFalse;

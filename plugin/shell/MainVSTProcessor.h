@@ -61,10 +61,17 @@ class MainVSTProcessor : public vst::AudioEffect {
     // Sends a message carrying the engine's address in "gbset"; false when no
     // message could be created.
     bool sendEngineAddress(const char* messageId);
+    // Processing thread: forgets the pending input when the UI thread has
+    // restored or reactivated the engine since it was stored.
+    void dropStaleInput();
     // Processing thread, holding the engine: runs every pending block in order.
     void runPendingBlocks();
+    // Processing thread, holding the engine: runs the block from the host's lists.
+    void runHostBlock(Steinberg::Vst::ProcessData& data);
 
     bool bypass = false;
+    // The engine's input generation that the pending blocks belong to.
+    uint32_t pendingGeneration = 0;
     GuardedEngine* engine = nullptr;
     std::unique_ptr<PendingBlocks> pending;
     std::unique_ptr<Clipboard> clipboard;

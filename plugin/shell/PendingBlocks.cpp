@@ -1,9 +1,10 @@
 #include "PendingBlocks.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
-#include "pluginterfaces/vst/ivstevents.h"
-#include "pluginterfaces/vst/ivstparameterchanges.h"
+#include "HostInput.h"
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -12,19 +13,51 @@ namespace lumipane {
 
 bool PendingBlocks::record(ProcessData& data, bool& bypass) {
     const int32_t samples = data.numSamples > 0 ? data.numSamples : 0;
-    if (blocks == kMaxBlocks) {
-        blockTable[blocks - 1].sampleCount += samples;
-        // Bypass still follows the host, even while the block's input is lost.
-        StoredBlock discarded{};
-        const int keptChanges = changes;
-        const bool changed = recordChanges(data.inputParameterChanges, discarded, bypass);
-        changes = keptChanges;
-        return changed;
-    }
+    if (blocks == kMaxBlocks)
+        return appendToLast(data, samples, bypass);
     StoredBlock& block = blockTable[blocks++];
-    block = {samples, false, false, changes, 0, events, 0};
-    const bool changed = recordChanges(data.inputParameterChanges, block, bypass);
-    recordEvents(data.inputEvents, block);
+    block = {samples,
+             data.inputParameterChanges != nullptr,
+             data.inputEvents != nullptr,
+             changes,
+             0,
+             events,
+             0};
+    const bool changed =
+        readParameterChanges(data.inputParameterChanges, bypass, [&](const ParameterChange& c) {
+            if (changes >= kMaxChanges)
+                return;
+            changeTable[changes++] = c;
+            ++block.changeCount;
+        });
+    if (data.inputEvents)
+        recordEvents(*data.inputEvents, block, false, 0, samples);
+    return changed;
+}
+
+bool PendingBlocks::appendToLast(ProcessData& data, int32_t samples, bool& bypass) {
+    // The last block's events end the event table, so appending keeps them in
+    // one run.
+    StoredBlock& last = blockTable[blocks - 1];
+    const int32_t shift = last.sampleCount;
+    last.sampleCount = shift > INT32_MAX - samples ? INT32_MAX : shift + samples;
+    const bool changed =
+        readParameterChanges(data.inputParameterChanges, bypass, [&](const ParameterChange& c) {
+            if (changes >= kMaxChanges || events >= kMaxEvents)
+                return;
+            changeTable[changes] = c;
+            EngineEvent& stored = eventTable[events++];
+            stored = EngineEvent{};
+            stored.type = EngineEventType::Change;
+            stored.sampleOffset = shift;
+            stored.change = &changeTable[changes++];
+            last.hasEvents = true;
+            ++last.eventCount;
+        });
+    if (data.inputEvents) {
+        last.hasEvents = true;
+        recordEvents(*data.inputEvents, last, true, shift, samples);
+    }
     return changed;
 }
 
@@ -39,69 +72,27 @@ BlockInput PendingBlocks::block(int index) const {
     return input;
 }
 
-bool PendingBlocks::recordChanges(IParameterChanges* list, StoredBlock& block, bool& bypass) {
-    if (!list)
-        return false;
-    block.hasChanges = true;
-    bool changed = false;
-    const int32 count = list->getParameterCount();
-    for (int32 i = 0; i < count; ++i) {
-        IParamValueQueue* queue = list->getParameterData(i);
-        if (!queue)
-            continue;
-        // Only the last point counts; it applies from the block start.
-        int32 offset = 0;
-        ParamValue value = 0.0;
-        if (queue->getPoint(queue->getPointCount() - 1, offset, value) != kResultOk)
-            continue;
-        const ParamID id = queue->getParameterId();
-        if (id == kBypassParameterId) {
-            const bool on = value == 1.0;
-            changed = changed || on != bypass;
-            bypass = on;
-            if (on)
-                break;
-            continue;
-        }
-        if (changes >= kMaxChanges)
-            continue;
-        changeTable[changes++] = {id, value};
-        ++block.changeCount;
-    }
-    return changed;
-}
-
-void PendingBlocks::recordEvents(IEventList* list, StoredBlock& block) {
-    if (!list)
-        return;
-    block.hasEvents = true;
-    const int32 count = list->getEventCount();
+void PendingBlocks::recordEvents(IEventList& list, StoredBlock& block, bool appended, int32_t shift,
+                                 int32_t samples) {
+    const int32 count = list.getEventCount();
     for (int32 i = 0; i < count && events < kMaxEvents; ++i) {
         Event e{};
-        if (list->getEvent(i, e) != kResultOk)
+        if (list.getEvent(i, e) != kResultOk)
             continue;
         EngineEvent stored{};
-        stored.sampleOffset = e.sampleOffset;
-        if (e.type == Event::kNoteOnEvent) {
-            // Channels index the 16 level bars; others have no bar to raise.
-            if (e.noteOn.channel < 0 || e.noteOn.channel >= kChannelCount)
-                continue;
-            stored.type = EngineEventType::NoteOn;
-            stored.channel = e.noteOn.channel;
-            stored.velocity = e.noteOn.velocity;
-        } else if (e.type == Event::kDataEvent && e.data.type == DataEvent::kMidiSysEx) {
-            if (!e.data.bytes || e.data.size == 0 ||
-                e.data.size > uint32(kMaxSysexBytes - sysexUsed))
-                continue;
-            const int32_t size = int32_t(e.data.size);
-            std::memcpy(sysexPool + sysexUsed, e.data.bytes, size_t(size));
-            stored.type = EngineEventType::Sysex;
-            stored.bytes = sysexPool + sysexUsed;
-            stored.size = size;
-            sysexUsed += size;
-        } else {
+        if (!engineEventFrom(e, stored))
             continue;
+        if (stored.type == EngineEventType::Sysex) {
+            // The host reuses its memory for the next block: the bytes are copied.
+            if (stored.size > kMaxSysexBytes - sysexUsed)
+                continue;
+            std::memcpy(sysexPool + sysexUsed, stored.bytes, size_t(stored.size));
+            stored.bytes = sysexPool + sysexUsed;
+            sysexUsed += stored.size;
         }
+        if (appended)
+            stored.sampleOffset =
+                shift + std::min(std::clamp(stored.sampleOffset, 0, samples), INT32_MAX - shift);
         eventTable[events++] = stored;
         ++block.eventCount;
     }

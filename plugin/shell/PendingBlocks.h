@@ -1,9 +1,9 @@
 #pragma once
-// The processor's fixed-size store of block input: each block's parameter
-// changes and its note-on and SysEx events, copied out of the host's lists
-// into the engine's own types, so that a block can run now or, when the
-// engine is busy on the UI thread, at the start of the next block.
-// Nothing here allocates after construction.
+// The processor's fixed-size store of the block input that arrives while the
+// UI thread holds the engine: each block's parameter changes and its note-on
+// and SysEx events, copied out of the host's lists into the engine's own
+// types, to be run in order at the start of the next block that gets the
+// lock. Nothing here allocates after construction.
 
 #include <cstdint>
 
@@ -14,19 +14,20 @@ namespace lumipane {
 
 class PendingBlocks {
   public:
-    static constexpr int kMaxBlocks = 16;
+    // 512 blocks of 32 samples are 0.37 s at 44.1 kHz.
+    static constexpr int kMaxBlocks = 512;
     static constexpr int kMaxChanges = 1024;
     static constexpr int kMaxEvents = 4096;
     static constexpr int kMaxSysexBytes = 64 * 1024;
 
-    // Copies the block's lists. The bypass parameter is settled here and not
-    // stored: a point of exactly 1.0 switches `bypass` on and ends the block's
-    // change list, any other value switches it off. Returns true when
-    // `bypass` changed.
+    // Copies the block's lists. Bypass is settled here (see
+    // readParameterChanges) and not stored. Returns true when `bypass` changed.
     //
-    // When the store is full the block's events that don't fit are dropped,
-    // and when no block slot is left its samples are added to the last block,
-    // so the display clocks keep time.
+    // Once every block slot is taken, a block is appended to the last one: its
+    // events follow at offsets shifted by the samples stored before them and
+    // its parameter changes become events at its start, so order and timing
+    // stay as the host sent them. Only what no longer fits the event, change
+    // or SysEx pools is dropped.
     bool record(Steinberg::Vst::ProcessData& data, bool& bypass);
 
     int blockCount() const { return blocks; }
@@ -42,8 +43,11 @@ class PendingBlocks {
         int32_t firstChange, changeCount;
         int32_t firstEvent, eventCount;
     };
-    bool recordChanges(Steinberg::Vst::IParameterChanges* list, StoredBlock& block, bool& bypass);
-    void recordEvents(Steinberg::Vst::IEventList* list, StoredBlock& block);
+    bool appendToLast(Steinberg::Vst::ProcessData& data, int32_t samples, bool& bypass);
+    // Copies the list's events into `block`. `appended` events belong to a
+    // later block of `samples` samples that starts `shift` samples into this one.
+    void recordEvents(Steinberg::Vst::IEventList& list, StoredBlock& block, bool appended,
+                      int32_t shift, int32_t samples);
 
     StoredBlock blockTable[kMaxBlocks];
     ParameterChange changeTable[kMaxChanges];

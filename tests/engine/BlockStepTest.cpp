@@ -246,6 +246,22 @@ TEST(BlockStep, BadSampleRateNeverLeavesALevelStuck) {
     EXPECT_EQ(engine.peakLevels[0], 0.5f * engine.channels[0].gain);
 }
 
+TEST(BlockStep, ChangeEventsApplyAmongTheEvents) {
+    DisplayEngine engine;
+    bool bypass = false;
+    const ParameterChange silence{channelParameterId(4, 7), 0.0};
+    const ParameterChange gunShot{channelParameterId(0, 130), 1.0};
+    EngineEvent first{EngineEventType::Change, 100, 0, 0.0f, nullptr, 0};
+    first.change = &gunShot;
+    EngineEvent second{EngineEventType::Change, 200, 0, 0.0f, nullptr, 0};
+    second.change = &silence;
+    block(engine, bypass, {}, {first, noteOn(4, 1.0f, 150), second});
+    EXPECT_EQ(std::string(engine.instrumentLine, 16), "128 Gun Shot    ");
+    EXPECT_EQ(engine.channels[4].volume, 0);
+    EXPECT_GT(engine.partLevels[4], 0.9f);
+    EXPECT_EQ(engine.channelEventFlags[4], 1);
+}
+
 TEST(BlockStep, SysexGoesToTheDecoderOfTheFormat) {
     const Bytes message = hexBytes("F0 43 10 4C 06 00 00 41 F7");
     for (int format = 0; format < 2; ++format) {

@@ -5,11 +5,16 @@
 #include "GuiTestSupport.h"
 #include "linux/DialogProgram.h"
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace lumigui {
 namespace {
@@ -201,6 +206,69 @@ TEST_F(FileSelectorTest, ArgumentsAreNeverInterpretedByAShell) {
     EXPECT_FALSE(std::filesystem::exists(files.file("owned")));
     EXPECT_EQ(recordedArguments().at(2), "--title=" + title);
     recorder->forget();
+}
+
+TEST_F(FileSelectorTest, ChosenFileArrivesWhenTheHostIgnoresChildProcesses) {
+    // Such hosts leave no exit status to collect: the complete answer is what counts.
+    installStandIn("zenity");
+    setenv("LUMIGUI_DIALOG_ANSWER", "/home/u/picked.syx\n", 1);
+    struct sigaction ignore {
+    }, previous{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGCHLD, &ignore, &previous);
+    auto* recorder = new EndRecorder;
+    runToEnd(makeSelector(CNewFileSelector::kSelectFile), recorder);
+    sigaction(SIGCHLD, &previous, nullptr);
+    EXPECT_EQ(recorder->ends, 1);
+    EXPECT_EQ(recorder->files, std::vector<std::string>{"/home/u/picked.syx"});
+    recorder->forget();
+}
+
+// Closing the editor while its dialog program hangs must neither block the host
+// nor leave the program behind.
+TEST_F(FileSelectorTest, DialogThatWillNotEndIsStoppedInBoundedTime) {
+    struct Case {
+        const char* name;
+        const char* body;
+        char waitForState; // the state in /proc/<pid>/stat to wait for; 0: any
+    };
+    const Case cases[] = {
+        {"ignores SIGTERM",
+         "#!/bin/sh\ntrap '' TERM\necho $$ > \"$LUMIGUI_DIALOG_ARGS\"\nexec /bin/sleep 20\n", 0},
+        {"stopped", "#!/bin/sh\necho $$ > \"$LUMIGUI_DIALOG_ARGS\"\nkill -STOP $$\n/bin/sleep 20\n",
+         'T'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(argsFile());
+        installStandIn("hung", c.body);
+        auto process = std::make_unique<DialogProcess>();
+        ASSERT_TRUE(process->start({bin.file("hung")}, loop, [](int, const std::string&) {}));
+        pid_t pid = 0;
+        for (int i = 0; i < 500 && pid == 0; ++i) {
+            std::ifstream(argsFile()) >> pid;
+            if (pid == 0)
+                usleep(10'000);
+        }
+        ASSERT_GT(pid, 0);
+        for (int i = 0; c.waitForState && i < 500; ++i) {
+            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+            std::string line;
+            std::getline(stat, line);
+            const size_t close = line.rfind(')');
+            if (close != std::string::npos && close + 2 < line.size() &&
+                line[close + 2] == c.waitForState)
+                break;
+            usleep(10'000);
+        }
+        const auto before = std::chrono::steady_clock::now();
+        process.reset();
+        const auto took = std::chrono::steady_clock::now() - before;
+        EXPECT_LT(took, std::chrono::seconds(5));
+        // Gone and collected, not left as a zombie.
+        EXPECT_EQ(kill(pid, 0), -1);
+        EXPECT_EQ(errno, ESRCH);
+    }
 }
 
 TEST(DialogAnswer, MultipleSelectionKeepsEveryLineOtherwiseTheFirst) {

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -390,6 +392,30 @@ TEST_F(PlayEndToEnd, ErrorsNameTheFileAndTheReason) {
         EXPECT_EQ(played.status, c.status) << c.what;
         EXPECT_EQ(played.err, c.err) << c.what;
         EXPECT_EQ(played.out, "") << c.what;
+    }
+}
+
+TEST_F(PlayEndToEnd, OutputThatCannotBeWrittenIsAnError) {
+    const std::string song = write("ok.txt", hexLine(rolandText("Hi")));
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"frames", {"--plugin", LUMIPANE_BUNDLE_PATH, song}},
+        {"usage", {"--help"}},
+    };
+    for (const Case& c : cases) {
+        PlayStreams streams;
+        streams.out = std::fopen("/dev/full", "w");
+        ASSERT_NE(streams.out, nullptr);
+        streams.err = std::tmpfile();
+        const int status = runPlayCommand(c.args, "/nonexistent/bin/lumipane-play", streams);
+        std::fclose(streams.out);
+        EXPECT_EQ(status, 1) << c.what;
+        EXPECT_EQ(drain(streams.err),
+                  "lumipane-play: standard output: " + std::string(std::strerror(ENOSPC)) + "\n")
+            << c.what;
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "DisplayEngine.h"
 #include "MainVSTController.h"
+#include "hosting/ConnectionProxy.h"
 #include "public.sdk/source/common/pluginview.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 
@@ -24,12 +25,35 @@ namespace {
 class FailingEditor : public EditorRelay {
   public:
     void attachEngine(DisplayEngine*) override { throw std::bad_alloc(); }
+    void detachEngine() override { throw std::bad_alloc(); }
     void drawPendingFrames() override { throw std::bad_alloc(); }
     void refreshDisplay() override { throw std::runtime_error("no window"); }
     void onValueUpdate(int32_t) override { throw std::bad_alloc(); }
 };
 
 FailingEditor failingEditor;
+
+// Keeps the engine it was given, as an editor reading the record does.
+class AttachedEditor : public EditorRelay {
+  public:
+    void attachEngine(DisplayEngine* address) override { engine = address; }
+    void detachEngine() override {
+        engine = nullptr;
+        ++detaches;
+    }
+    void drawPendingFrames() override {}
+    void refreshDisplay() override {}
+    void onValueUpdate(int32_t) override {}
+    DisplayEngine* engine = nullptr;
+    int detaches = 0;
+};
+
+AttachedEditor attachedEditor;
+
+IPlugView* viewWithAttachedEditor(MainVSTController&, EditorRelay*& relay) {
+    relay = &attachedEditor;
+    return new CPluginView;
+}
 
 IPlugView* viewWithFailingEditor(MainVSTController&, EditorRelay*& relay) {
     relay = &failingEditor;
@@ -82,6 +106,47 @@ TEST_F(EditorRelayTest, EditorFailuresStayInsideTheRelay) {
         EXPECT_NO_THROW(result = controller->notify(message));
         EXPECT_EQ(result, c.result);
     }
+}
+
+// A host may release the processor before it closes the view: the editor has to
+// hear that its engine is going before the record is freed.
+TEST_F(EditorRelayTest, EditorLetsGoOfTheEngineWhenTheProcessorGoes) {
+    MainVSTController::setEditorFactory(&viewWithAttachedEditor);
+    ASSERT_EQ(controller->initialize(nullptr), kResultOk);
+    IPtr<IPlugView> view = owned(controller->createView(ViewType::kEditor));
+    ASSERT_TRUE(view);
+    DisplayEngine engine;
+    const DisplayEngine* address = &engine;
+    auto openGui = [&] {
+        IPtr<IMessage> message = owned(new HostMessage);
+        message->setMessageID("Processor:openGUI");
+        message->getAttributes()->setBinary("gbset", &address, sizeof(address));
+        EXPECT_EQ(controller->notify(message), kResultOk);
+        ASSERT_EQ(attachedEditor.engine, &engine);
+    };
+    attachedEditor = AttachedEditor();
+
+    // The host cuts the connection to the processor.
+    openGui();
+    IPtr<IConnectionPoint> processorSide = owned(new vsthost::ConnectionProxy(nullptr));
+    ASSERT_EQ(controller->connect(processorSide), kResultOk);
+    EXPECT_EQ(controller->disconnect(processorSide), kResultOk);
+    EXPECT_EQ(attachedEditor.engine, nullptr);
+    EXPECT_EQ(attachedEditor.detaches, 1);
+
+    // The host terminates the controller.
+    openGui();
+    EXPECT_EQ(controller->terminate(), kResultOk);
+    EXPECT_EQ(attachedEditor.engine, nullptr);
+    EXPECT_EQ(attachedEditor.detaches, 2);
+}
+
+TEST_F(EditorRelayTest, EditorFailingToDetachStaysInsideTheController) {
+    MainVSTController::setEditorFactory(&viewWithFailingEditor);
+    IPtr<IPlugView> view = owned(controller->createView(ViewType::kEditor));
+    ASSERT_TRUE(view);
+    EXPECT_NO_THROW(controller->disconnect(nullptr));
+    EXPECT_NO_THROW(controller->terminate());
 }
 
 } // namespace

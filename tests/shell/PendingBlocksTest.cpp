@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
 #include <vector>
 
+#include "ParameterChanges.h"
 #include "PendingBlocks.h"
 #include "hosting/EventList.h"
 #include "hosting/ParameterChanges.h"
@@ -97,18 +100,62 @@ TEST_F(PendingBlocksTest, SettlesBypassWhileRecording) {
     EXPECT_FALSE(bypass);
 }
 
-TEST_F(PendingBlocksTest, FullStoreKeepsTimeAndDropsWhatDoesNotFit) {
-    for (int i = 0; i < PendingBlocks::kMaxBlocks; ++i)
-        record(100);
-    events->addNoteOn(1, 1.0f, 0);
-    changes->add(kBypassParameterId, 1.0);
-    EXPECT_TRUE(record(28)); // no slot left: samples go to the last block, bypass still follows
-    EXPECT_TRUE(bypass);
-    ASSERT_EQ(store->blockCount(), PendingBlocks::kMaxBlocks);
-    EXPECT_EQ(store->block(PendingBlocks::kMaxBlocks - 1).sampleCount, 128);
-    EXPECT_EQ(store->block(PendingBlocks::kMaxBlocks - 1).eventCount, 0);
+TEST_F(PendingBlocksTest, BlocksBeyondTheTableJoinTheLastOneInOrder) {
+    for (int i = 0; i < PendingBlocks::kMaxBlocks - 1; ++i)
+        record(100, false, false);
+    events->addNoteOn(1, 0.5f, 10);
+    record(100);
+    const std::vector<uint8_t> sysex = {0xF0, 0x43, 0x10, 0x4C, 0x06, 0x00, 0x00, 0x41, 0xF7};
 
-    store->clear();
+    // No slot left: this 28-sample block follows the last block's 100 samples.
+    changes->add(channelParameterId(2, kVolumeController), 64.0 / 127.0);
+    changes->add(kBypassParameterId, 1.0);
+    events->addNoteOn(3, 0.25f, 5);
+    events->addNoteOn(4, 0.25f, 500); // past its block's end: held to it
+    events->addSysex(sysex, 7);
+    EXPECT_TRUE(record(28)); // bypass still follows the host
+    EXPECT_TRUE(bypass);
+    // And one more, with only a change.
+    changes->add(channelParameterId(5, kProgramChangeController), 1.0);
+    record(32, false, true);
+
+    ASSERT_EQ(store->blockCount(), PendingBlocks::kMaxBlocks);
+    const BlockInput last = store->block(PendingBlocks::kMaxBlocks - 1);
+    EXPECT_EQ(last.sampleCount, 160);
+    EXPECT_EQ(last.changeCount, 0); // the last block's own list was empty
+    struct Expected {
+        EngineEventType type;
+        int32_t offset;
+        int32_t channel;
+    };
+    const Expected expected[] = {
+        {EngineEventType::NoteOn, 10, 1},  {EngineEventType::Change, 100, 0},
+        {EngineEventType::NoteOn, 105, 3}, {EngineEventType::NoteOn, 128, 4},
+        {EngineEventType::Sysex, 107, 0},  {EngineEventType::Change, 128, 0},
+    };
+    ASSERT_EQ(last.eventCount, int32_t(std::size(expected)));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(last.events[i].type, expected[i].type);
+        EXPECT_EQ(last.events[i].sampleOffset, expected[i].offset);
+        if (expected[i].type == EngineEventType::NoteOn) {
+            EXPECT_EQ(last.events[i].channel, expected[i].channel);
+        }
+    }
+    EXPECT_EQ(
+        std::vector<uint8_t>(last.events[4].bytes, last.events[4].bytes + last.events[4].size),
+        sysex);
+
+    // Run, the joined block gives what its parts give.
+    DisplayEngine engine;
+    bool engineBypass = false;
+    runBlock(engine, last, engineBypass);
+    EXPECT_EQ(engine.channels[2].volume, 64);
+    EXPECT_EQ(std::string(engine.instrumentLine, 16), "128 Gun Shot    ");
+    EXPECT_GT(engine.partLevels[3], 0.24f);
+}
+
+TEST_F(PendingBlocksTest, FullPoolsDropOnlyWhatDoesNotFit) {
     for (int i = 0; i < PendingBlocks::kMaxEvents + 10; ++i)
         events->addNoteOn(i % 16, 0.1f, 0);
     const std::vector<uint8_t> big(60 * 1024, 0x00);

@@ -140,6 +140,40 @@ TEST_F(ProcessorTest, WritesSilenceWithAndWithoutInputLists) {
     }
 }
 
+TEST_F(ProcessorTest, ZeroesSixtyFourBitBuffersWhole) {
+    // Refused at set-up, but a host may still send them.
+    constexpr int kSamples = 256;
+    std::vector<double> left(kSamples + 1, 0.5), right(kSamples + 1, 0.5);
+    double* channels[2] = {left.data(), right.data()};
+    AudioBusBuffers out{};
+    out.numChannels = 2;
+    out.channelBuffers64 = channels;
+    ProcessData data{};
+    data.processMode = kRealtime;
+    data.symbolicSampleSize = kSample64;
+    data.numSamples = kSamples;
+    data.numOutputs = 1;
+    data.outputs = &out;
+    EXPECT_EQ(harness->processor()->process(data), kResultOk);
+    for (const std::vector<double>* channel : {&left, &right}) {
+        for (int i = 0; i < kSamples; ++i)
+            ASSERT_EQ((*channel)[size_t(i)], 0.0) << i;
+        EXPECT_EQ((*channel)[kSamples], 0.5);
+    }
+}
+
+TEST_F(ProcessorTest, EveryEventOfAVeryLargeBlockIsHandled) {
+    constexpr int kEvents = 5001;
+    IPtr<vsthost::EventList> events = owned(new vsthost::EventList(kEvents));
+    for (int i = 0; i < kEvents - 1; ++i)
+        events->addNoteOn(i % 9, 0.0f, i % 512);
+    events->addNoteOn(9, 1.0f, 511); // velocity 127, the block's last event
+    ASSERT_EQ(events->getEventCount(), kEvents);
+    ProcessData& data = harness->buffers().prepare(512, events, nullptr);
+    ASSERT_EQ(harness->processor()->process(data), kResultOk);
+    EXPECT_GT(harness->engine().partLevels[9], 0.99f);
+}
+
 TEST_F(ProcessorTest, BlockWithoutEventListStillRunsTheEndOfBlockClocks) {
     harness->events().addNoteOn(2, 1.0f, 0);
     harness->process(512);

@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
 
 #include "Commands.h"
+#include "EngineGuard.h"
 #include "ParameterChanges.h"
 #include "PluginHarness.h"
 #include "SysexCodec.h"
@@ -121,6 +123,70 @@ TEST(ThreadStress, ProcessingAndUiTrafficShareTheEngineSafely) {
         EXPECT_EQ(engine.frameRing[0].rows[r], sender.dotPages[0][r]) << r;
 
     std::filesystem::remove_all(folder);
+}
+
+// The editor holds the engine while it copies what it draws; a UI thread that
+// is descheduled meanwhile holds it for many blocks. Processing defers block
+// after block, runs them all when the lock comes free, and never waits.
+TEST(ThreadStress, UiThreadHoldingTheLockForLongStretches) {
+    auto module = loadBundle();
+    ASSERT_TRUE(module);
+    PluginHarness plugin(*module, 48000.0, 32);
+    DisplayEngine& engine = plugin.engine();
+
+    DisplayEngine sender;
+    std::vector<std::vector<uint8_t>> pages;
+    for (int page = 0; page < kPageCount; ++page) {
+        sender.editPage = page;
+        for (int r = 0; r < kPageRows; ++r)
+            sender.dotPages[page][r] = uint32_t(page * 0x1111 + r) & 0xFFFF;
+        encodePageMessage(sender);
+        pages.emplace_back(sender.pageMessage, sender.pageMessage + kPageMessageSize);
+    }
+
+    constexpr int kBlocks = 20000;
+    constexpr int kHolds = 60;
+    std::atomic<int> holds{0};
+    std::atomic<bool> processingDone{false};
+    std::thread processing([&] {
+        for (int block = 0; block < kBlocks || holds.load() < kHolds; ++block) {
+            plugin.events().addNoteOn(block % 16, 0.25f, block % 32);
+            if (block % 5 == 0)
+                plugin.events().addSysex(pages[size_t(block / 5 % kPageCount)], 3);
+            plugin.changes().add(channelParameterId(block % 16, kProgramChangeController),
+                                 double(block % 128) / 127.0);
+            plugin.process(32);
+        }
+        processingDone = true;
+    });
+
+    int rounds = 0;
+    while (!processingDone) {
+        {
+            // Long enough for the processing thread to defer hundreds of blocks.
+            UiEngineLock hold(engine);
+            applyPendingFrameReset(guarded(engine));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1 + rounds % 4));
+        }
+        plugin.send(rounds % 2 ? "GUIEditor:gbTimer" : "GUIEditor:openGUI");
+        plugin.sendValueChange(kTagPeakHoldType, double(rounds % 3) / 2.0);
+        if (rounds % 10 == 9)
+            plugin.loadState(plugin.saveState());
+        plugin.clearSeen();
+        holds.store(++rounds);
+    }
+    processing.join();
+    EXPECT_GE(rounds, kHolds);
+
+    // Nothing is left deferred, and a page sent now is shown and captured.
+    plugin.send("GUIEditor:openGUI");
+    plugin.events().addSysex(pages[0], 0);
+    plugin.process(32);
+    plugin.send("GUIEditor:gbTimer");
+    ASSERT_EQ(engine.framesWritten, 1);
+    EXPECT_EQ(engine.frameRing[0].shownPage, 0);
+    for (int r = 0; r < kPageRows; ++r)
+        EXPECT_EQ(engine.frameRing[0].rows[r], sender.dotPages[0][r]) << r;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "SongFile.h"
 #include "SongPlayer.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -47,6 +48,19 @@ bool applySettings(PluginSession& session, const PlayOptions& options) {
     return false;
 }
 
+// Pushes out what is buffered; false, reported, when any of the output was not
+// written (a full disk, a closed pipe). `seenError` is the errno of a failure
+// noticed earlier, 0 for none.
+bool outputComplete(const PlayStreams& streams, int seenError) {
+    errno = 0;
+    const bool flushed = std::fflush(streams.out) == 0;
+    if (flushed && !std::ferror(streams.out))
+        return true;
+    const int error = seenError ? seenError : errno ? errno : EIO;
+    reportError(streams, "standard output", std::strerror(error));
+    return false;
+}
+
 bool samePicture(const LcdPicture& a, const LcdPicture& b) {
     return a.shownPage == b.shownPage && std::memcmp(a.rows, b.rows, sizeof a.rows) == 0 &&
            std::memcmp(a.text, b.text, sizeof a.text) == 0;
@@ -64,7 +78,7 @@ int runPlayCommand(const std::vector<std::string>& args, const std::string& prog
     }
     if (options.help) {
         std::fputs(kPlayUsage, streams.out);
-        return 0;
+        return outputComplete(streams, 0) ? 0 : 1;
     }
 
     const SongLoad load = readSongFile(options.songPath);
@@ -114,8 +128,9 @@ int runPlayCommand(const std::vector<std::string>& args, const std::string& prog
         std::fputs("\x1b[?25l", streams.out); // hide the cursor while animating
     }
 
+    int writeError = 0;
     const FrameSink sink = [&](const PlayedFrame& played) {
-        if (interrupted)
+        if (interrupted || writeError)
             return false;
         if (realtime)
             std::this_thread::sleep_until(start + std::chrono::milliseconds(played.songMillis));
@@ -134,6 +149,11 @@ int runPlayCommand(const std::vector<std::string>& args, const std::string& prog
             lastPrinted = played.picture;
         }
         drawnBefore = true;
+        // Output nobody receives is no reason to play on.
+        if (std::ferror(streams.out)) {
+            writeError = errno ? errno : EIO;
+            return false;
+        }
         return !interrupted;
     };
 
@@ -158,7 +178,8 @@ int runPlayCommand(const std::vector<std::string>& args, const std::string& prog
         std::fputs("\x1b[?25h", streams.out);
         std::signal(SIGINT, previousHandler);
     }
-    std::fflush(streams.out);
+    if (!outputComplete(streams, writeError))
+        return 1;
     return interrupted ? 130 : 0;
 }
 

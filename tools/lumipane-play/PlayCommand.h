@@ -21,7 +21,8 @@ struct PlayStreams {
 };
 
 // `programPath` locates the bundle built beside the program. Returns the exit
-// status: 0 played, 1 file or plug-in unusable, 2 usage error.
+// status: 0 played, 1 file or plug-in unusable or output not written, 2 usage
+// error, 130 interrupted.
 int runPlayCommand(const std::vector<std::string>& args, const std::string& programPath,
                    const PlayStreams& streams);
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -143,13 +144,42 @@ std::vector<std::string> parseDialogAnswer(const std::string& output, const Dial
     return paths;
 }
 
+namespace {
+
+// Collects `child` if it ends within `waitMs`; true once it is collected or
+// can no longer be (the host reaps children itself).
+bool collectWithin(pid_t child, int waitMs) {
+    for (int waited = 0;; waited += 5) {
+        const pid_t result = waitpid(child, nullptr, WNOHANG);
+        if (result == child || (result < 0 && errno != EINTR))
+            return true;
+        if (waited >= waitMs)
+            return false;
+        const timespec pause{0, 5'000'000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+// Ends a dialog program that is still running without ever blocking for long:
+// a polite SIGTERM (with SIGCONT, should it be stopped), then SIGKILL.
+void endChild(pid_t child) {
+    kill(child, SIGTERM);
+    kill(child, SIGCONT);
+    if (collectWithin(child, 200))
+        return;
+    kill(child, SIGKILL);
+    // A process stuck in the kernel may outlive even that; then it stays a
+    // zombie rather than freeze the host.
+    collectWithin(child, 1000);
+}
+
+} // namespace
+
 DialogProcess::~DialogProcess() {
     stopWatching();
-    if (pid > 0) {
-        // Only reached when the owner goes before the dialog ended.
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
+    // Only reached when the owner goes before the dialog ended.
+    if (pid > 0)
+        endChild(pid);
 }
 
 bool DialogProcess::start(const std::vector<std::string>& arguments, EventLoopPtr eventLoop,
@@ -184,8 +214,7 @@ bool DialogProcess::start(const std::vector<std::string>& arguments, EventLoopPt
     watchId = loop->addReadWatch(fd, [this] { onReadable(); });
     if (!watchId) {
         stopWatching();
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
+        endChild(pid);
         pid = -1;
         return false;
     }
@@ -212,7 +241,11 @@ void DialogProcess::onReadable() {
 
 void DialogProcess::reap() {
     int status = 0;
-    const pid_t result = waitpid(pid, &status, WNOHANG);
+    pid_t result;
+    do
+        result = waitpid(pid, &status, WNOHANG);
+    while (result < 0 && errno == EINTR);
+    const bool statusLost = result < 0 && errno == ECHILD;
     if (result == 0) {
         // Output closed but the program is still exiting: look again shortly.
         if (!reapTimerId)
@@ -224,7 +257,11 @@ void DialogProcess::reap() {
         reapTimerId = 0;
     }
     pid = -1;
-    const int exitCode = (result > 0 && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
+    int exitCode = (result > 0 && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
+    // A host that ignores SIGCHLD or reaps every child itself leaves no status
+    // to collect: an answer ended by its line end is then taken as given.
+    if (statusLost && !output.empty() && output.back() == '\n')
+        exitCode = 0;
     // The owner may go away inside `done`, so nothing of this object is touched after it.
     Done done = std::move(onDone);
     onDone = nullptr;

@@ -45,12 +45,15 @@ class DialogProcess {
   public:
     using Done = std::function<void(int exitCode, const std::string& output)>;
     DialogProcess() = default;
+    // Ends a program still running (SIGTERM, then SIGKILL) within about a second.
     ~DialogProcess();
     DialogProcess(const DialogProcess&) = delete;
     DialogProcess& operator=(const DialogProcess&) = delete;
 
     // Starts `arguments[0]` with its standard output on a pipe watched by `loop`; `done`
     // runs once, after the program ended. False (and no `done`) when it cannot start.
+    // Where the host leaves no exit status to collect (SIGCHLD ignored, or children
+    // reaped by the host), an answer ended by a line end counts as exit code 0.
     bool start(const std::vector<std::string>& arguments, EventLoopPtr loop, Done done);
 
   private:
