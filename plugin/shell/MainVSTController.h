@@ -38,6 +38,8 @@ class MainVSTController : public Steinberg::Vst::EditControllerEx1,
     Steinberg::tresult PLUGIN_API getMidiControllerAssignment(
         Steinberg::int32 busIndex, Steinberg::int16 channel,
         Steinberg::Vst::CtrlNumber midiControllerNumber, Steinberg::Vst::ParamID& id) override;
+    // IConnectionPoint: the processor, and with it the engine record, is going away.
+    Steinberg::tresult PLUGIN_API disconnect(Steinberg::Vst::IConnectionPoint* other) override;
     // EditController hooks: the editor has gone.
     void editorRemoved(Steinberg::Vst::EditorView* editorView) override;
     void editorDestroyed(Steinberg::Vst::EditorView* editorView) override;
@@ -50,11 +52,16 @@ class MainVSTController : public Steinberg::Vst::EditControllerEx1,
 
   private:
     void addParametersAndUnits();
+    // Forgets the editor when `removed` is the one the relay names.
+    void forgetEditor(Steinberg::Vst::EditorView* removed);
     // notify's work: hands a processor message on to the editor.
     Steinberg::tresult relayToEditor(Steinberg::Vst::IMessage* message);
 
     // The editor made by the last createView, not owned; null while none is open.
     EditorRelay* editor = nullptr;
+    // The same editor as the view the host holds: a host may keep two views of one
+    // instance, and only the removal of this one forgets the relay.
+    Steinberg::IPlugView* editorView = nullptr;
 };
 
 } // namespace lumipane

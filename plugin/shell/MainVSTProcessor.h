@@ -65,6 +65,8 @@ class MainVSTProcessor : public vst::AudioEffect {
     void runPendingBlocks();
 
     bool bypass = false;
+    // Editors opened and not yet closed ("GUIEditor:openGUI" less "GUIEditor:closeGUI").
+    int32_t openEditors = 0;
     GuardedEngine* engine = nullptr;
     std::unique_ptr<PendingBlocks> pending;
     std::unique_ptr<Clipboard> clipboard;
