@@ -110,7 +110,7 @@ void MainVSTController::editorDestroyed(EditorView* destroyed) {
 tresult PLUGIN_API MainVSTController::disconnect(IConnectionPoint* other) {
     // The record the editor reads belongs to the processor: no view may read it after
     // the two are apart.
-    if (editor)
+    if (editor && other && other == peerConnection)
         editor->attachEngine(nullptr);
     return EditControllerEx1::disconnect(other);
 }
