@@ -99,7 +99,18 @@ void Editor::DotMatrixItem::litCells(const EngineSnapshot& engine, const Display
 void Editor::DotMatrixItem::drawFrame(const EngineSnapshot& engine, const DisplayFrame& frame) {
     bool lit[kCellCount];
     litCells(engine, frame, lit);
-    // A cell redraws only when its visibility really changes.
+    // A cell redraws only when its visibility really changes. When a new picture changes
+    // many cells, the area around them is recorded once first, so that each cell's own
+    // record is found inside it instead of adding one more area to the frame's list.
+    int changed = 0;
+    lumigui::CRect around;
+    for (int i = 0; i < kCellCount; ++i) {
+        if (cells[i]->isVisible() == lit[i])
+            continue;
+        around = changed++ == 0 ? cells[i]->getViewSize() : around.unite(cells[i]->getViewSize());
+    }
+    if (changed > kManyChangedCells)
+        dotGrid->invalidRect(around);
     for (int i = 0; i < kCellCount; ++i)
         cells[i]->setVisible(lit[i]);
 }

@@ -14,6 +14,8 @@ class MainVSTGUIEditor::DotMatrixItem : public ContDisplayItem {
     static constexpr int kSide = 16;
     static constexpr int kCellCount = kSide * kSide;
     static constexpr double kCellWidth = 28;
+    // Above this many changed cells one frame's picture is redrawn as one area.
+    static constexpr int kManyChangedCells = 32;
 
     // Cells of `cellHeight`, the first dot row `gridTop` pixels from the top, showing
     // `dotBitmap`; all hidden.

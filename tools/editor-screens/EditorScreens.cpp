@@ -32,6 +32,11 @@ void OffscreenEditor::showRecordScreen() {
 
 void OffscreenEditor::playBlock(int samples, const std::vector<std::pair<int, float>>& notes,
                                 const std::vector<std::vector<uint8_t>>& messages) {
+    screens::playBlock(record, samples, notes, messages);
+}
+
+void playBlock(GuardedEngine& record, int samples, const std::vector<std::pair<int, float>>& notes,
+               const std::vector<std::vector<uint8_t>>& messages) {
     std::vector<EngineEvent> events;
     for (const auto& [channel, velocity] : notes)
         events.push_back({EngineEventType::NoteOn, 0, channel, velocity, nullptr, 0});
@@ -44,13 +49,13 @@ void OffscreenEditor::playBlock(int samples, const std::vector<std::pair<int, fl
     runBlock(record, block, bypass);
 }
 
-void OffscreenEditor::tick() {
+size_t OffscreenEditor::tick() {
     {
         UiEngineLock lock(record);
         captureDisplayFrame(record);
     }
     view->drawPendingFrames();
-    offscreen->idle();
+    return offscreen->idle().size();
 }
 
 std::vector<uint8_t> dotPageMessage(int page, const uint32_t (&rows)[kPageRows]) {

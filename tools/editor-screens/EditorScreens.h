@@ -32,8 +32,9 @@ class OffscreenEditor {
     // One block of `samples` with note-ons (channel, velocity) and SysEx messages.
     void playBlock(int samples, const std::vector<std::pair<int, float>>& notes,
                    const std::vector<std::vector<uint8_t>>& messages = {});
-    // One timer tick's work: capture a frame, draw it, paint what changed.
-    void tick();
+    // One timer tick's work: capture a frame, draw it, paint what changed; returns the
+    // number of areas painted.
+    size_t tick();
     bool savePng(const std::string& path) const { return offscreen->savePng(path); }
 
   private:
@@ -41,6 +42,11 @@ class OffscreenEditor {
     MainVSTGUIEditor* view = nullptr;
     std::unique_ptr<lumigui::OffscreenDriver> offscreen;
 };
+
+// One block of `samples` run on `record` under its lock, with note-ons (channel,
+// velocity) and whole SysEx messages, all at the block's start.
+void playBlock(GuardedEngine& record, int samples, const std::vector<std::pair<int, float>>& notes,
+               const std::vector<std::vector<uint8_t>>& messages = {});
 
 // A dot-page message of the R-Format for page 0..9 with these 16 rows (bit 15 left).
 std::vector<uint8_t> dotPageMessage(int page, const uint32_t (&rows)[kPageRows]);
