@@ -1,13 +1,39 @@
 #include "CreditView.h"
 
 #include "Bitmap.h"
+#include "FontDesc.h"
+#include "PluginIds.h"
+#include "ViewFactories.h"
 
 namespace lumipane {
 
-MainVSTGUIEditor::CreditView::CreditView(MainVSTGUIEditor*) : ContDisplayItem(kScreenCredit, 0) {
-    auto bitmap =
-        lumigui::SharedPointer<lumigui::CBitmap>::adopt(new lumigui::CBitmap("credit.png"));
+using namespace lumigui;
+
+namespace {
+
+constexpr int32_t kReturnTag = 0x10005001;
+
+} // namespace
+
+MainVSTGUIEditor::CreditView::CreditView(MainVSTGUIEditor* editor)
+    : ContDisplayItem(kScreenCredit, 0) {
+    auto bitmap = SharedPointer<CBitmap>::adopt(new CBitmap("credit.png"));
     setBackground(bitmap.get());
+
+    versionLabel = new CTextLabel(CRect(328, 162, 428, 178), kPluginVersion, nullptr, 0);
+    auto font = SharedPointer<CFontDesc>::adopt(new CFontDesc("Arial", 12));
+    versionLabel->setFont(font.get());
+    versionLabel->setFontColor(CColor{0, 0, 0, 255});
+    versionLabel->setBackColor(CColor{255, 255, 255, 0});
+    versionLabel->setFrameColor(CColor{255, 255, 255, 0});
+    // Colour and offset only: without the shadow style no shadow is drawn.
+    versionLabel->setShadowColor(CColor{0, 0, 0, 170});
+    versionLabel->setShadowTextOffset(CPoint(1, 1));
+    versionLabel->setHoriAlign(kLeftText);
+    addView(versionLabel);
+    versionLabel->setHoriAlign(kRightText);
+
+    returnButton = makeKickButton(editor, this, kReturnTag, 0, 0, kWidth, kHeight, "nFace.png");
 }
 
 } // namespace lumipane

@@ -107,9 +107,14 @@ CMessageResult MainVSTGUIEditor::notify(CBaseObject* sender, IdStringPtr message
 }
 
 void MainVSTGUIEditor::attachEngine(DisplayEngine* address) {
+    // No record (the processor went away): the editor reads nothing from now on.
+    if (!address) {
+        detachEngine();
+        return;
+    }
     engine = address;
     setIdleRate(kTimerMs);
-    if (!display || !engine)
+    if (!display)
         return;
     display->engine = engine;
     EngineSnapshot snapshot;

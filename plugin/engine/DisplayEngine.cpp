@@ -1,5 +1,6 @@
 #include "DisplayEngine.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "InstrumentNames.h"
@@ -17,57 +18,65 @@ constexpr char kDefaultMessageText[] = "Input Text";
 
 } // namespace
 
-DisplayEngine::DisplayEngine() {
-    std::memset(textMessage, 0, sizeof textMessage);
-    std::memcpy(textMessage, kDefaultTextMessage, sizeof kDefaultTextMessage);
-    std::memset(textMessageHex, 0, sizeof textMessageHex);
-    std::memcpy(textMessageHex, kDefaultTextMessageHex, sizeof kDefaultTextMessageHex - 1);
-    std::memset(messageText, 0, sizeof messageText);
-    std::memcpy(messageText, kDefaultMessageText, sizeof kDefaultMessageText - 1);
-    uiScreen = kScreenMain;
-    uiSubScreen = 0;
+DisplayEngine::DisplayEngine() : frameRing(nullptr) {
+    resetEngine(*this);
+}
+
+void resetEngine(DisplayEngine& e) {
+    std::memset(e.textMessage, 0, sizeof e.textMessage);
+    std::memcpy(e.textMessage, kDefaultTextMessage, sizeof kDefaultTextMessage);
+    std::memset(e.textMessageHex, 0, sizeof e.textMessageHex);
+    std::memcpy(e.textMessageHex, kDefaultTextMessageHex, sizeof kDefaultTextMessageHex - 1);
+    std::memset(e.messageText, 0, sizeof e.messageText);
+    std::memcpy(e.messageText, kDefaultMessageText, sizeof kDefaultMessageText - 1);
+    e.uiScreen = kScreenMain;
+    e.uiSubScreen = 0;
     // The default page hex text is the default text message's, not an encoded page.
-    std::memset(pageMessageHex, 0, sizeof pageMessageHex);
-    std::memcpy(pageMessageHex, kDefaultTextMessageHex, sizeof kDefaultTextMessageHex - 1);
-    std::memset(pageMessage, 0, sizeof pageMessage);
-    frameRingSize = kDefaultFrameRingSize;
-    frameRingMask = kDefaultFrameRingSize - 1;
-    frameRing = new DisplayFrame[kDefaultFrameRingSize];
-    framesWritten = 0;
-    framesRead = 0;
-    editorOpen = false;
-    sysexFormat = 0;
-    deviceId = 16;
-    lcdColor = 0;
-    lcdContrast = 12;
-    levelMeterOn = 1;
-    levelMeterType = 0;
-    peakMode = 0;
-    editPage = 0;
-    std::memset(dotPages, 0, sizeof dotPages);
-    for (ChannelState& channel : channels)
+    std::memset(e.pageMessageHex, 0, sizeof e.pageMessageHex);
+    std::memcpy(e.pageMessageHex, kDefaultTextMessageHex, sizeof kDefaultTextMessageHex - 1);
+    std::memset(e.pageMessage, 0, sizeof e.pageMessage);
+    // A record reset in place keeps its ring (an editor may be reading its address).
+    if (!e.frameRing)
+        e.frameRing = new DisplayFrame[kDefaultFrameRingSize];
+    else
+        std::fill(e.frameRing, e.frameRing + kDefaultFrameRingSize, DisplayFrame{});
+    e.frameRingSize = kDefaultFrameRingSize;
+    e.frameRingMask = kDefaultFrameRingSize - 1;
+    e.framesWritten = 0;
+    e.framesRead = 0;
+    e.editorOpen = false;
+    e.sysexFormat = 0;
+    e.deviceId = 16;
+    e.lcdColor = 0;
+    e.lcdContrast = 12;
+    e.levelMeterOn = 1;
+    e.levelMeterType = 0;
+    e.peakMode = 0;
+    e.editPage = 0;
+    std::memset(e.dotPages, 0, sizeof e.dotPages);
+    for (ChannelState& channel : e.channels)
         channel = ChannelState{};
-    std::memset(partLevels, 0, sizeof partLevels);
-    std::memset(peakLevels, 0, sizeof peakLevels);
-    shownPage = -1;
-    pagesChanged = 0;
-    std::memcpy(instrumentLine, instrumentName(0), kTextLineLength);
-    stripSeparator = '<';
-    std::memset(textBuffer, 0, sizeof textBuffer);
-    textBufferPtr = textBuffer;
-    lineTailPtr = instrumentLine;
-    textWindowPos = 0;
-    textWindowEnd = 0;
-    textMode = 0;
-    std::memset(peakHoldTimers, 0, sizeof peakHoldTimers);
-    std::memset(channelEventFlags, 0, sizeof channelEventFlags);
-    pageTimer = 0.0f;
-    textTimer = 0.0f;
-    levelTimerPos = 0;
-    pageTimerPos = 0;
-    textTimerPos = 0;
-    setSampleRate(*this, kDefaultSampleRate);
-    setDisplayTimeIndex(*this, 7);
+    std::memset(e.partLevels, 0, sizeof e.partLevels);
+    std::memset(e.peakLevels, 0, sizeof e.peakLevels);
+    e.shownPage = -1;
+    e.pagesChanged = 0;
+    std::memcpy(e.instrumentLine, instrumentName(0), kTextLineLength);
+    e.stripSeparator = '<';
+    std::memset(e.textBuffer, 0, sizeof e.textBuffer);
+    e.textBufferPtr = e.textBuffer;
+    e.lineTailPtr = e.instrumentLine;
+    e.textWindowPos = 0;
+    e.textWindowEnd = 0;
+    e.textMode = 0;
+    std::memset(e.peakHoldTimers, 0, sizeof e.peakHoldTimers);
+    std::memset(e.channelEventFlags, 0, sizeof e.channelEventFlags);
+    e.pageTimer = 0.0f;
+    e.textTimer = 0.0f;
+    e.levelTimerPos = 0;
+    e.pageTimerPos = 0;
+    e.textTimerPos = 0;
+    setSampleRate(e, kDefaultSampleRate);
+    setDisplayTimeIndex(e, 7);
 }
 
 DisplayEngine::~DisplayEngine() {

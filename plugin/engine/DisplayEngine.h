@@ -123,6 +123,10 @@ struct DisplayEngine {
     int32_t textTimerPos;
 };
 
+// Puts every field back to its default in place: the record keeps its address and its
+// frame ring (emptied), so a reader that holds the address still finds a valid record.
+void resetEngine(DisplayEngine& engine);
+
 // Character at strip index 0..kStripLength-1; out-of-range indexes read as NUL.
 char stripChar(const DisplayEngine& engine, int32_t index);
 

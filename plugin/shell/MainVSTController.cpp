@@ -129,17 +129,26 @@ IPlugView* PLUGIN_API MainVSTController::createView(FIDString name) {
     } catch (...) {
         return nullptr;
     }
-    if (view)
+    if (view) {
         editor = relay;
+        editorView = view;
+    }
     return view;
 }
 
-void MainVSTController::editorRemoved(EditorView*) {
+void MainVSTController::forgetEditor(EditorView* removed) {
+    if (!removed || static_cast<IPlugView*>(removed) != editorView)
+        return;
     editor = nullptr;
+    editorView = nullptr;
 }
 
-void MainVSTController::editorDestroyed(EditorView*) {
-    editor = nullptr;
+void MainVSTController::editorRemoved(EditorView* removed) {
+    forgetEditor(removed);
+}
+
+void MainVSTController::editorDestroyed(EditorView* destroyed) {
+    forgetEditor(destroyed);
 }
 
 tresult PLUGIN_API MainVSTController::getUnitByBus(MediaType type, BusDirection dir, int32 busIndex,

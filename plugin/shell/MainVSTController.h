@@ -52,6 +52,8 @@ class MainVSTController : public Steinberg::Vst::EditControllerEx1,
 
   private:
     void addParametersAndUnits();
+    // Forgets the editor when `removed` is the one the relay names.
+    void forgetEditor(Steinberg::Vst::EditorView* removed);
     // notify's work: hands a processor message on to the editor.
     Steinberg::tresult relayToEditor(Steinberg::Vst::IMessage* message);
     // Tells an open editor that the processor's engine record is going away.
@@ -59,6 +61,9 @@ class MainVSTController : public Steinberg::Vst::EditControllerEx1,
 
     // The editor made by the last createView, not owned; null while none is open.
     EditorRelay* editor = nullptr;
+    // The same editor as the view the host holds: a host may keep two views of one
+    // instance, and only the removal of this one forgets the relay.
+    Steinberg::IPlugView* editorView = nullptr;
 };
 
 } // namespace lumipane

@@ -48,8 +48,9 @@ tresult PLUGIN_API MainVSTProcessor::initialize(FUnknown* context) {
     const tresult result = AudioEffect::initialize(context);
     if (result != kResultOk)
         return result;
-    // A record left from an earlier initialize is kept: an open editor may
-    // still hold its address.
+    // A record left from an earlier initialize is reset in place rather than
+    // replaced: an open editor may still hold its address.
+    const bool reinitialized = engine != nullptr;
     try {
         addAudioOutput(STR16("out 0"), SpeakerArr::kStereo);
         addEventInput(STR16("EventInput"), 16);
@@ -65,6 +66,12 @@ tresult PLUGIN_API MainVSTProcessor::initialize(FUnknown* context) {
     UiEngineLock lock(*engine);
     // Input left from before a terminate belongs to the old session.
     discardDeferredInput(*engine);
+    if (reinitialized) {
+        resetEngine(*engine);
+        engine->frameResetPending.store(false);
+        // Editors still open keep receiving frames.
+        engine->editorOpen = openEditors > 0;
+    }
     setSampleRate(*engine, float(processSetup.sampleRate));
     return kResultOk;
 }
@@ -250,6 +257,8 @@ tresult PLUGIN_API MainVSTProcessor::notify(IMessage* message) {
 }
 
 tresult MainVSTProcessor::onEditorOpen(IMessage*) {
+    // Every open is counted, so that its close never stops another editor's frames.
+    ++openEditors;
     // Without a message the editor can't attach, so no frames are captured.
     if (!sendEngineAddress(msg::kProcessorOpen))
         return kResultOk;
@@ -262,6 +271,11 @@ tresult MainVSTProcessor::onEditorOpen(IMessage*) {
 }
 
 tresult MainVSTProcessor::onEditorClose(IMessage*) {
+    if (openEditors > 0)
+        --openEditors;
+    // Another editor is still open and drawing.
+    if (openEditors > 0)
+        return kResultOk;
     UiEngineLock lock(*engine);
     engine->frameResetPending.store(false);
     engine->editorOpen = false;

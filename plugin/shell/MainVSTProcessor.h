@@ -72,6 +72,8 @@ class MainVSTProcessor : public vst::AudioEffect {
     bool bypass = false;
     // The engine's input generation that the pending blocks belong to.
     uint32_t pendingGeneration = 0;
+    // Editors opened and not yet closed ("GUIEditor:openGUI" less "GUIEditor:closeGUI").
+    int32_t openEditors = 0;
     GuardedEngine* engine = nullptr;
     std::unique_ptr<PendingBlocks> pending;
     std::unique_ptr<Clipboard> clipboard;

@@ -32,6 +32,9 @@ class EditorHarness {
     void renderAll() { offscreen->renderAll(); }
     // Closes the editor as a host does when it removes the view.
     void closeEditor();
+    // Disconnects, terminates and releases the plug-in while the editor stays open, as a
+    // host that releases the component before the view does.
+    void releasePlugin() { pluginHarness.reset(); }
 
   private:
     Steinberg::IPtr<Steinberg::IPluginFactory> factory;
