@@ -102,22 +102,24 @@ TEST_F(DeferredInputTest, FortyHeldBlocksAllRunInOrderOnceTheLockIsFree) {
 
 struct StaleCase {
     const char* name;
+    // A new initialize starts from a fresh record, so the restored page is gone too.
+    bool freshRecord;
     // Runs after the lock is free again, before the next block.
     std::function<void(PluginHarness&, const std::vector<uint8_t>& savedState)> between;
 };
 
 TEST_F(DeferredInputTest, InputDeferredBeforeARestoreOrReactivationNeverRuns) {
     const StaleCase cases[] = {
-        {"setState",
+        {"setState", false,
          [](PluginHarness& plugin, const std::vector<uint8_t>& saved) {
              EXPECT_EQ(plugin.loadState(saved), kResultOk);
          }},
-        {"setActive",
+        {"setActive", false,
          [](PluginHarness& plugin, const std::vector<uint8_t>&) {
              EXPECT_EQ(plugin.component()->setActive(false), kResultOk);
              EXPECT_EQ(plugin.component()->setActive(true), kResultOk);
          }},
-        {"terminate and initialize",
+        {"terminate and initialize", true,
          [](PluginHarness& plugin, const std::vector<uint8_t>&) {
              EXPECT_EQ(plugin.component()->setActive(false), kResultOk);
              EXPECT_EQ(plugin.component()->terminate(), kResultOk);
@@ -142,7 +144,8 @@ TEST_F(DeferredInputTest, InputDeferredBeforeARestoreOrReactivationNeverRuns) {
         c.between(*plugin, saved);
         plugin->process(64, false, false);
         DisplayEngine& engine = plugin->engine();
-        EXPECT_EQ(engine.dotPages[0][0], 0x0FF0u);
+        const DisplayEngine fresh;
+        EXPECT_EQ(engine.dotPages[0][0], c.freshRecord ? fresh.dotPages[0][0] : 0x0FF0u);
         EXPECT_EQ(engine.partLevels[3], 0.0f);
     }
 }
