@@ -44,9 +44,9 @@ class MenuViews : public AuthoringTest {
 
 TEST_F(MenuViews, EverySettingValueShowsItsText) {
     show(kScreenMenu, 0);
-    const char* colors[] = {"Orange", "O-Yellow", "Yellow", "Y-Green", "Green",  "B-Green",
-                            "Cyan",   "G-Blue",   "Blue",   "B-Violet", "Violet", "Magenta",
-                            "R-Violet", "Red",    "W-Gray", "D-Gray"};
+    const char* colors[] = {"Orange",   "O-Yellow", "Yellow", "Y-Green",  "Green",  "B-Green",
+                            "Cyan",     "G-Blue",   "Blue",   "B-Violet", "Violet", "Magenta",
+                            "R-Violet", "Red",      "W-Gray", "D-Gray"};
     for (int v = 0; v < 16; ++v) {
         char time[16];
         std::snprintf(time, sizeof time, "%d.%02d Sec", v * 48 / 100, v * 48 % 100);
@@ -75,7 +75,8 @@ TEST_F(MenuViews, EverySettingValueShowsItsText) {
     }
     for (int v = 0; v < 4; ++v) {
         setAndShow(&DisplayEngine::peakMode, v);
-        EXPECT_EQ(lineOf(menu1(), 6), expectedLine(v == 0 ? "Off" : "Type " + std::to_string(v), 2));
+        EXPECT_EQ(lineOf(menu1(), 6),
+                  expectedLine(v == 0 ? "Off" : "Type " + std::to_string(v), 2));
     }
 }
 
@@ -147,8 +148,8 @@ TEST_F(MenuViews, FieldColourFollowsTheBacklightHeldWithinTheTable) {
         int32_t lcdColor;
         uint32_t rgb;
     };
-    for (const Case c : {Case{8, 0x3A4FD3}, Case{0, 0xDB7123}, Case{1000, 0x656662},
-                         Case{-3, 0xDB7123}}) {
+    for (const Case c :
+         {Case{8, 0x3A4FD3}, Case{0, 0xDB7123}, Case{1000, 0x656662}, Case{-3, 0xDB7123}}) {
         setAndShow(&DisplayEngine::lcdColor, c.lcdColor);
         const lumigui::CColor expected{uint8_t(c.rgb >> 16), uint8_t(c.rgb >> 8), uint8_t(c.rgb),
                                        0};
@@ -164,8 +165,8 @@ class TextEntry : public MenuViews {
         click(200, 147);
         ASSERT_TRUE(menu2().textField->isEditing());
         // Ctrl+A, then the first key typed replaces the selection.
-        driver().keyDown(lumigui::CKeyEvent{'a', lumigui::VirtualKey::NoKey,
-                                            lumigui::kModifierCommand});
+        driver().keyDown(
+            lumigui::CKeyEvent{'a', lumigui::VirtualKey::NoKey, lumigui::kModifierCommand});
         driver().keyDown(lumigui::VirtualKey::Back);
     }
     void endEntry() { driver().keyDown(lumigui::VirtualKey::Return); }
@@ -184,7 +185,9 @@ TEST_F(TextEntry, WhatTheUserTypesBecomesTheTextMessage) {
         {"Hello, World!", "Hello, World!"},
         {"", " "},
         {"0123456789abcdefghijklmnopqrstuvwxyzABCD", "0123456789abcdefghijklmnopqrstuv"},
-        {"abc\xC3\xA9" "def", "abc"},
+        {"abc\xC3\xA9"
+         "def",
+         "abc"},
         {"~!@#$%^&*()_+{}|:\"<>?`-=[]\\;',./ 0", "~!@#$%^&*()_+{}|:\"<>?`-=[]\\;',./"},
     };
     for (const Case& c : cases) {
@@ -273,8 +276,8 @@ TEST_F(MenuViews, RightClickPastesOnlyStrictlyInsideTheHexArea) {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
         clearSeen();
         click(c.x, c.y, lumigui::kRButton);
-        const std::vector<Echo> expected = c.pastes ? std::vector<Echo>{{0x10001116, 0.0}}
-                                                    : std::vector<Echo>{};
+        const std::vector<Echo> expected =
+            c.pastes ? std::vector<Echo>{{0x10001116, 0.0}} : std::vector<Echo>{};
         EXPECT_EQ(echoes(), expected);
         EXPECT_FALSE(menu2().textField->isEditing());
         EXPECT_EQ(harness().editor().getPendingFileTag(), 0);
