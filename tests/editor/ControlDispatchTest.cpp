@@ -4,6 +4,7 @@
 
 #include "AuthoringFixture.h"
 #include "KickButton.h"
+#include "MainViews.h"
 
 namespace lumipane::test {
 namespace {
@@ -133,6 +134,27 @@ TEST_F(ControlDispatch, EachRowActsOnItsReportedValues) {
             c.sends ? std::vector<Echo>{{c.tag & 0xFFFF, double(c.value)}} : std::vector<Echo>{};
         EXPECT_EQ(echoes(), expected);
         EXPECT_EQ(harness().editor().getPendingFileTag(), 0);
+    }
+}
+
+TEST_F(ControlDispatch, TheCreditButtonReturnsToTheFirstMainViewWhenReleasedOverIt) {
+    for (const float value : {0.0f, 1.0f}) {
+        show(kScreenEditor);
+        clearSeen();
+        auto* button = new lumigui::CKickButton(lumigui::CRect(0, 0, 10, 10), &harness().editor(),
+                                                kBit | 0x5001, nullptr);
+        button->setValueNormalized(value);
+        harness().editor().valueChanged(button);
+        button->forget();
+        if (value < 0.5f) {
+            EXPECT_EQ(display().currentItem,
+                      static_cast<MainVSTGUIEditor::ContDisplayItem*>(display().editorView1));
+            EXPECT_TRUE(echoes().empty());
+        } else {
+            EXPECT_EQ(display().currentItem, display().mainView1);
+            EXPECT_EQ(echoes(), (std::vector<Echo>{{0x8001, 0.0}}));
+            EXPECT_EQ(engine().uiScreen, kScreenMain);
+        }
     }
 }
 

@@ -248,6 +248,14 @@ TEST_F(TextEntry, EscapeKeepsTheOldText) {
     EXPECT_EQ(engineText(), "Input Text");
 }
 
+TEST_F(TextEntry, ClosingTheEditorTakesTheEntry) {
+    show(kScreenMenu, 1);
+    startEntry();
+    driver().typeText("Kept on close");
+    harness().closeEditor();
+    EXPECT_EQ(engineText(), "Kept on close");
+}
+
 TEST_F(TextEntry, OpeningADialogEndsTheEntryFirst) {
     installDialog();
     setenv("LUMIPANE_TEST_DIALOG_EXIT", "1", 1);
