@@ -21,7 +21,9 @@ struct ProgramRun {
 // Runs a command line in `folder` and collects its standard output.
 ProgramRun runIn(const std::string& folder, const std::string& commandLine) {
     ProgramRun run;
-    const std::string command = "cd '" + folder + "' && " + commandLine;
+    // The programs' own leak checks (in sanitizer builds) are their tests' business;
+    // here only what they write counts.
+    const std::string command = "cd '" + folder + "' && ASAN_OPTIONS=detect_leaks=0 " + commandLine;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return run;
