@@ -21,9 +21,7 @@ struct ProgramRun {
 // Runs a command line in `folder` and collects its standard output.
 ProgramRun runIn(const std::string& folder, const std::string& commandLine) {
     ProgramRun run;
-    // The programs' own leak checks (in sanitizer builds) are their tests' business;
-    // here only what they write counts.
-    const std::string command = "cd '" + folder + "' && ASAN_OPTIONS=detect_leaks=0 " + commandLine;
+    const std::string command = "cd '" + folder + "' && " + commandLine;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return run;
