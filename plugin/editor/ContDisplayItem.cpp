@@ -8,4 +8,17 @@ MainVSTGUIEditor::ContDisplayItem::ContDisplayItem(int32_t group, int32_t sub)
     setTransparency(true);
 }
 
+lumigui::CMouseEventResult MainVSTGUIEditor::ContDisplayItem::pasteOnRightClick(
+    lumigui::CPoint& where, const lumigui::CButtonState& buttons, MainVSTGUIEditor* editor,
+    const lumigui::CRect& area, int32_t command) {
+    if (buttons.getButtonState() != lumigui::kRButton)
+        return CViewContainer::onMouseDown(where, buttons);
+    // Mouse points arrive in the parent's coordinates.
+    const double x = where.x - getViewSize().left;
+    const double y = where.y - getViewSize().top;
+    if (x > area.left && x < area.right && y > area.top && y < area.bottom)
+        editor->sendValueChange(kControlBit | command, 0.0f);
+    return lumigui::kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+}
+
 } // namespace lumipane

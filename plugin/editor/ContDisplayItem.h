@@ -27,6 +27,15 @@ class MainVSTGUIEditor::ContDisplayItem : public lumigui::CViewContainer {
     const int32_t screenGroup; // 16 main display, 32 configuration, 64 dot editor, 128 credit
     const int32_t subScreen;   // position in its screen group
     ContDisplayItem* partner = nullptr; // the other item of a two-item group
+
+  protected:
+    // Mouse-down of an item with a paste area: the right button alone sends the paste
+    // command when the point lies strictly inside `area` (item coordinates), and no child
+    // ever sees a right click; any other click goes to the children.
+    lumigui::CMouseEventResult pasteOnRightClick(lumigui::CPoint& where,
+                                                 const lumigui::CButtonState& buttons,
+                                                 MainVSTGUIEditor* editor,
+                                                 const lumigui::CRect& area, int32_t command);
 };
 
 } // namespace lumipane

@@ -14,9 +14,7 @@ using namespace lumigui;
 
 namespace lumipane {
 
-namespace {
-constexpr int32_t kControlBit = 0x10000000;
-} // namespace
+namespace {} // namespace
 
 void MainVSTGUIEditor::valueChanged(CControl* control) {
     if (!engine || !frame || closing || !display || !control)

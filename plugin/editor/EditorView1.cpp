@@ -9,7 +9,6 @@ using namespace lumigui;
 
 namespace {
 
-constexpr int32_t kControlBit = 0x10000000;
 constexpr int kPageFrames = 10;
 constexpr int kLastPage = kPageFrames - 1;
 
@@ -92,14 +91,7 @@ void MainVSTGUIEditor::EditorView1::drawFrame(const EngineSnapshot& engine,
 
 CMouseEventResult MainVSTGUIEditor::EditorView1::onMouseDown(CPoint& where,
                                                              const CButtonState& buttons) {
-    if (buttons.getButtonState() != kRButton)
-        return CViewContainer::onMouseDown(where, buttons);
-    const double x = where.x - getViewSize().left;
-    const double y = where.y - getViewSize().top;
-    if (x > kPasteLeft && x < kPasteRight && y > kPasteTop && y < kPasteBottom)
-        editor->sendValueChange(kControlBit | 0x3022, 0.0f);
-    // No child (a dot least of all) sees a right click.
-    return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    return pasteOnRightClick(where, buttons, editor, kPasteArea, 0x3022);
 }
 
 } // namespace lumipane

@@ -19,7 +19,7 @@ class MainVSTGUIEditor::EditorView1 : public ContDisplayItem {
     static constexpr int kDotWidth = 24;
     static constexpr int kDotHeight = 11;
     // The right-click paste area, exclusive on every side, in view coordinates.
-    static constexpr double kPasteLeft = 0, kPasteRight = 447, kPasteTop = 179, kPasteBottom = 239;
+    static inline const lumigui::CRect kPasteArea{0, 179, 447, 239};
 
     explicit EditorView1(MainVSTGUIEditor* editor);
 

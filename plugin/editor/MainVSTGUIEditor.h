@@ -35,6 +35,8 @@ class MainVSTGUIEditor : public lumigui::VSTGUIEditor,
 
     static constexpr int kWidth = 480;
     static constexpr int kHeight = 288;
+    // Set in the tag of every control of the editor.
+    static constexpr int32_t kControlBit = 0x10000000;
 
     explicit MainVSTGUIEditor(Steinberg::Vst::EditController* controller);
     ~MainVSTGUIEditor() override;

@@ -9,8 +9,6 @@ using namespace lumigui;
 
 namespace {
 
-constexpr int32_t kControlBit = 0x10000000;
-
 // Option texts: right-aligned to 8 characters, except "W-Gray", which has always stood
 // left-aligned (its last two cells blank).
 constexpr MainVSTGUIEditor::MenuView1::OptionText kDisplayTimes[] = {

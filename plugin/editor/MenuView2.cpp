@@ -11,7 +11,6 @@ using namespace lumigui;
 
 namespace {
 
-constexpr int32_t kControlBit = 0x10000000;
 constexpr int kLineLength = 16;
 constexpr int kCellPitch = 28;
 // The second half of each line sits 3 pixels further right, over its own glyph grid.
@@ -90,14 +89,7 @@ void MainVSTGUIEditor::MenuView2::applySettings(const EngineSnapshot& engine) {
 
 CMouseEventResult MainVSTGUIEditor::MenuView2::onMouseDown(CPoint& where,
                                                            const CButtonState& buttons) {
-    if (buttons.getButtonState() != kRButton)
-        return CViewContainer::onMouseDown(where, buttons);
-    const double x = where.x - getViewSize().left;
-    const double y = where.y - getViewSize().top;
-    if (x > kPasteLeft && x < kPasteRight && y > kPasteTop && y < kPasteBottom)
-        editor->sendValueChange(kControlBit | 0x1116, 0.0f);
-    // No child sees a right click.
-    return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    return pasteOnRightClick(where, buttons, editor, kPasteArea, 0x1116);
 }
 
 } // namespace lumipane

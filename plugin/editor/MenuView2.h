@@ -17,7 +17,7 @@ class MainVSTGUIEditor::MenuView2 : public ContDisplayItem {
   public:
     static constexpr int kTextCells = 32;
     // The right-click paste area, exclusive on every side, in view coordinates.
-    static constexpr double kPasteLeft = 9, kPasteRight = 434, kPasteTop = 165, kPasteBottom = 230;
+    static inline const lumigui::CRect kPasteArea{9, 165, 434, 230};
 
     explicit MenuView2(MainVSTGUIEditor* editor);
 
