@@ -3,7 +3,7 @@ BUILD    ?= build
 JOBS     ?= $(shell nproc)
 GENERATOR = -G Ninja
 
-.PHONY: all bootstrap release windows test test-release test-asan test-tsan test-windows demo bench format install clean
+.PHONY: all bootstrap release windows test test-release test-asan test-tsan test-windows demo bench bench-windows format install clean
 
 all: release
 
@@ -46,6 +46,7 @@ windows: release
 # afterwards; headless (tests that need a display come with the editor).
 test-windows: windows
 	@scratch=$$(mktemp -d); \
+	unset DISPLAY WAYLAND_DISPLAY; \
 	export WINEPREFIX="$$scratch/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="; \
 	echo "== Windows tests under wine (prefix $$WINEPREFIX)"; \
 	wineboot -i >/dev/null 2>&1; \
@@ -62,6 +63,15 @@ demo: release
 
 bench: release
 	@for b in $(BUILD)/release/bin/bench_*; do echo "== $$b"; $$b; done
+
+# The plug-in's process benchmark through the Windows bundle, under wine.
+bench-windows: windows
+	@scratch=$$(mktemp -d); \
+	unset DISPLAY WAYLAND_DISPLAY; \
+	export WINEPREFIX="$$scratch/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="; \
+	wineboot -i >/dev/null 2>&1; \
+	wine $(BUILD)/win64/bin/bench_shell.exe; status=$$?; \
+	wineserver -k; rm -rf "$$scratch"; exit $$status
 
 install: release
 	cmake --install $(BUILD)/release
