@@ -2,7 +2,6 @@
 
 #include "ModulePaths.h"
 
-#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -66,8 +65,9 @@ void recordModuleLocation(void* sharedLibraryHandle, std::string_view binaryPath
     if (moduleRefCount != 0)
         return;
     handle = sharedLibraryHandle;
+    // A folder that does not fit is unknown rather than cut to a wrong one.
     const std::string parent = folderOfBinary(binaryPath);
-    const std::size_t length = std::min(parent.size(), sizeof(folder) - 1);
+    const std::size_t length = parent.size() < sizeof(folder) ? parent.size() : 0;
     std::memcpy(folder, parent.data(), length);
     folder[length] = '\0';
 }
