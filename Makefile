@@ -3,7 +3,7 @@ BUILD    ?= build
 JOBS     ?= $(shell nproc)
 GENERATOR = -G Ninja
 
-.PHONY: all bootstrap release test test-release test-asan test-tsan demo bench format install clean
+.PHONY: all bootstrap release windows test test-release test-asan test-tsan test-windows demo bench bench-windows format install clean
 
 all: release
 
@@ -29,8 +29,33 @@ test-tsan: bootstrap
 	cmake --build $(BUILD)/tsan -j $(JOBS)
 	ctest --test-dir $(BUILD)/tsan --output-on-failure -j $(JOBS) -L tsan
 
+# Windows x64 cross build (build/win64): the plug-in bundle without its editor,
+# dotreel and the test programs; and the 32-bit dotreel (build/win32), which is
+# only built, since 32-bit code cannot run here. The bundle's Resources are a
+# copy of the Linux build's.
+windows: release
+	cmake -S . -B $(BUILD)/win64 $(GENERATOR) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/x86_64-w64-mingw32.cmake \
+	  -DLUMIPANE_LINUX_RESOURCES_DIR=$(abspath $(BUILD))/release/LUMIPANE.vst3/Contents/Resources
+	cmake --build $(BUILD)/win64 -j $(JOBS)
+	cmake -S . -B $(BUILD)/win32 $(GENERATOR) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/i686-w64-mingw32.cmake
+	cmake --build $(BUILD)/win32 -j $(JOBS) --target dotreel
+
+# The Windows tests under wine64, all in one fresh prefix that is removed
+# afterwards; headless (tests that need a display come with the editor).
+test-windows: windows
+	@scratch=$$(mktemp -d); \
+	unset DISPLAY WAYLAND_DISPLAY; \
+	export WINEPREFIX="$$scratch/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="; \
+	echo "== Windows tests under wine (prefix $$WINEPREFIX)"; \
+	wineboot -i >/dev/null 2>&1; \
+	wineserver -p; \
+	ctest --test-dir $(BUILD)/win64 --output-on-failure -j $(JOBS); status=$$?; \
+	wineserver -k; rm -rf "$$scratch"; exit $$status
+
 # Release last, so the closing summary covers every test.
-test: test-tsan test-asan test-release
+test: test-tsan test-asan test-windows test-release
 
 # Builds the demo song from tools/lumipane-play/demo/ with dotreel and plays it.
 demo: release
@@ -38,6 +63,15 @@ demo: release
 
 bench: release
 	@for b in $(BUILD)/release/bin/bench_*; do echo "== $$b"; $$b; done
+
+# The plug-in's process benchmark through the Windows bundle, under wine.
+bench-windows: windows
+	@scratch=$$(mktemp -d); \
+	unset DISPLAY WAYLAND_DISPLAY; \
+	export WINEPREFIX="$$scratch/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="; \
+	wineboot -i >/dev/null 2>&1; \
+	wine $(BUILD)/win64/bin/bench_shell.exe; status=$$?; \
+	wineserver -k; rm -rf "$$scratch"; exit $$status
 
 install: release
 	cmake --install $(BUILD)/release

@@ -8,7 +8,9 @@
 // creating, initialising and connecting processor and controller).
 
 #include <benchmark/benchmark.h>
+#ifndef _WIN32
 #include <malloc.h>
+#endif
 
 #include <cstdint>
 #include <cstdio>
@@ -94,6 +96,7 @@ void quietBlockThroughPlugin(benchmark::State& state) {
 }
 BENCHMARK(quietBlockThroughPlugin);
 
+#ifndef _WIN32
 // Heap taken by one more instance once the module is loaded.
 void instanceMemory(benchmark::State& state) {
     std::string error;
@@ -112,6 +115,7 @@ void instanceMemory(benchmark::State& state) {
     state.counters["instance_bytes"] = bytes;
 }
 BENCHMARK(instanceMemory)->Iterations(5);
+#endif
 
 } // namespace
 

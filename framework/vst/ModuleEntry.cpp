@@ -1,6 +1,6 @@
 #include "ModuleEntry.h"
 
-#include <dlfcn.h>
+#include "ModulePaths.h"
 
 #include <cstring>
 #include <mutex>
@@ -44,18 +44,6 @@ bool runHooks(const HookList& list) {
     return ok;
 }
 
-void recordModuleFolder() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&recordModuleFolder), &info) == 0 || !info.dli_fname)
-        return;
-    std::strncpy(folder, info.dli_fname, sizeof(folder) - 1);
-    folder[sizeof(folder) - 1] = '\0';
-    if (char* slash = std::strrchr(folder, '/'))
-        *slash = '\0';
-    else
-        folder[0] = '\0';
-}
-
 } // namespace
 
 bool addModuleInitializer(ModuleHook hook) {
@@ -70,6 +58,18 @@ void* moduleHandle() {
 }
 const char* moduleFolder() {
     return folder;
+}
+
+void recordModuleLocation(void* sharedLibraryHandle, std::string_view binaryPath) {
+    std::lock_guard lock(moduleMutex());
+    if (moduleRefCount != 0)
+        return;
+    handle = sharedLibraryHandle;
+    // A folder that does not fit is unknown rather than cut to a wrong one.
+    const std::string parent = folderOfBinary(binaryPath);
+    const std::size_t length = parent.size() < sizeof(folder) ? parent.size() : 0;
+    std::memcpy(folder, parent.data(), length);
+    folder[length] = '\0';
 }
 
 void forgetModuleFactory(const PluginFactory* factory) {
@@ -125,19 +125,4 @@ IPluginFactory* PLUGIN_API GetPluginFactory() {
     }
     moduleFactory = created;
     return moduleFactory;
-}
-
-bool ModuleEntry(void* sharedLibraryHandle) {
-    {
-        std::lock_guard lock(moduleMutex());
-        if (moduleRefCount == 0) {
-            handle = sharedLibraryHandle;
-            recordModuleFolder();
-        }
-    }
-    return InitDll();
-}
-
-bool ModuleExit() {
-    return ExitDll();
 }

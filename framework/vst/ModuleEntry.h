@@ -6,6 +6,8 @@
 //
 // The plug-in supplies createModuleFactory; everything else is generic.
 
+#include <string_view>
+
 #include "PluginFactory.h"
 
 namespace lumipane::vst {
@@ -28,10 +30,15 @@ struct ModuleTerminator {
     explicit ModuleTerminator(ModuleHook hook) { addModuleTerminator(hook); }
 };
 
-// Handle passed to ModuleEntry (null before), and the folder holding the
-// module's binary ("" when unknown).
+// Handle recorded at load time (null before), and the folder holding the
+// module's binary as UTF-8 ("" when unknown).
 void* moduleHandle();
 const char* moduleFolder();
+
+// Called by the platform's load-time entry (ModuleEntry on Linux, DllMain on
+// Windows) with the module's handle and the UTF-8 path of its binary; ignored
+// while the module is initialised.
+void recordModuleLocation(void* sharedLibraryHandle, std::string_view binaryPath);
 
 // Called by the factory's destructor so that a later GetPluginFactory builds
 // a new factory instead of handing out a released one.
@@ -43,6 +50,10 @@ extern "C" {
 SMTG_EXPORT_SYMBOL bool InitDll();
 SMTG_EXPORT_SYMBOL bool ExitDll();
 SMTG_EXPORT_SYMBOL Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory();
+#ifndef _WIN32
+// Linux hosts call these around InitDll/ExitDll's work; Windows hosts call
+// InitDll and ExitDll themselves, after DllMain has recorded the module.
 SMTG_EXPORT_SYMBOL bool ModuleEntry(void* sharedLibraryHandle);
 SMTG_EXPORT_SYMBOL bool ModuleExit();
+#endif
 }

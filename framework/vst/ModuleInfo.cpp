@@ -54,12 +54,10 @@ std::vector<std::string> subCategories(const std::string& text) {
 } // namespace
 
 std::string classIdText(const TUID id) {
-    std::string text;
-    char digits[3];
-    for (int i = 0; i < 16; ++i) {
-        std::snprintf(digits, sizeof digits, "%02X", unsigned(static_cast<unsigned char>(id[i])));
-        text += digits;
-    }
+    // FUID's own text: on Windows the ID's bytes are laid out as a GUID, and
+    // this gives the same text there as elsewhere.
+    char text[33] = {};
+    FUID::fromTUID(id).toString(text);
     return text;
 }
 

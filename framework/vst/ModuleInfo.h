@@ -17,7 +17,8 @@ struct ClassSnapshot {
     std::string path; // relative to Contents/Resources
 };
 
-// The class ID as module info writes it: the 16 bytes in order, upper-case hex.
+// The class ID as module info writes it: its four 32-bit words in order, in
+// upper-case hex (FUID's text, the same on every platform).
 std::string classIdText(const Steinberg::TUID id);
 
 // Everything the factory answers, as JSON text.

@@ -83,10 +83,12 @@ bool readBinaryFile(const std::filesystem::path& path, MessageKind kind, int32_t
 }
 
 // Only the first line counts, and only up to the maximum number of pairs, so
-// the read stops there instead of loading a file of any size.
+// the read stops there instead of loading a file of any size. Binary mode: a
+// carriage return is skipped like any separator, and Windows' text mode would
+// end the file at a 1AH byte.
 bool readHexTextFile(const std::filesystem::path& path, MessageKind kind, int32_t sysexFormat,
                      ReceivedMessage& message) {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
     const int32_t maximum = messageMaximumSize(kind, sysexFormat);

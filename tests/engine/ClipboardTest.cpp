@@ -5,11 +5,13 @@
 #include <optional>
 #include <string>
 
+#include "Clipboard.h"
+#include "ClipboardMemory.h"
+#ifndef _WIN32
 #include <sys/stat.h>
 
-#include "Clipboard.h"
 #include "ClipboardLinux.h"
-#include "ClipboardMemory.h"
+#endif
 #include "EngineTestFixtures.h"
 #include "SysexCodec.h"
 
@@ -110,6 +112,7 @@ TEST(ClipboardMessages, RefusedOrMissingTextsChangeNothing) {
     EXPECT_FALSE(unavailable.holdsText);
 }
 
+#ifndef _WIN32
 // A directory of stand-in clipboard tools, so the tool choice, the argument
 // vectors and the time limit can be shown without a desktop.
 class FakeTools {
@@ -250,6 +253,8 @@ TEST_F(LinuxClipboardTools, AToolThatClosesItsInputDoesNotEndTheProcess) {
     LinuxClipboard clipboard(3000, tools.searchPath());
     EXPECT_FALSE(clipboard.placeText(std::string(1 << 20, 'A')));
 }
+
+#endif
 
 } // namespace
 } // namespace lumipane

@@ -9,10 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "DisplayEngine.h"
 
@@ -35,12 +34,19 @@ inline void fillPagesWithPattern(DisplayEngine& engine) {
 class ScratchDirectory {
   public:
     ScratchDirectory() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "lumipane-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::filesystem::filesystem_error(
-                "mkdtemp", std::error_code(errno, std::generic_category()));
-        path_ = pattern;
+        // create_directory is false for an existing folder, so a name is never shared.
+        const std::filesystem::path base = std::filesystem::temp_directory_path();
+        std::random_device entropy;
+        for (int attempt = 0; attempt < 64; ++attempt) {
+            const auto candidate = base / ("lumipane-test-" + std::to_string(entropy()) + "-" +
+                                           std::to_string(entropy()));
+            if (std::filesystem::create_directory(candidate)) {
+                path_ = candidate;
+                return;
+            }
+        }
+        throw std::filesystem::filesystem_error("no scratch directory", base,
+                                                std::make_error_code(std::errc::file_exists));
     }
     ~ScratchDirectory() {
         std::error_code ignored;
@@ -49,25 +55,36 @@ class ScratchDirectory {
     ScratchDirectory(const ScratchDirectory&) = delete;
     ScratchDirectory& operator=(const ScratchDirectory&) = delete;
 
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    // UTF-8, as the engine takes paths.
+    std::string file(const std::string& name) const {
+        const std::u8string text = (path_ / name).u8string();
+        return std::string(text.begin(), text.end());
+    }
     const std::filesystem::path& path() const { return path_; }
 
   private:
     std::filesystem::path path_;
 };
 
+// Test paths are UTF-8, as the engine's; on Windows a plain string would be
+// taken in the system's code page.
+inline std::filesystem::path utf8Path(const std::string& path) {
+    return std::filesystem::path(
+        std::u8string_view(reinterpret_cast<const char8_t*>(path.data()), path.size()));
+}
+
 inline void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(utf8Path(path), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 inline void writeText(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(utf8Path(path), std::ios::binary | std::ios::trunc);
     out << text;
 }
 
 inline std::string readWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(utf8Path(path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

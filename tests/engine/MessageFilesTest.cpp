@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
+#endif
 
 #include "EngineTestFixtures.h"
 #include "MessageFiles.h"
@@ -126,6 +128,16 @@ TEST_F(MessageFiles, BinaryTextMessageIsTakenWithTheEnginesDeviceAndChecksum) {
 TEST_F(MessageFiles, HexTextMessageReadsOnlyTheFirstLine) {
     const std::string path = scratch.file("hi.txt");
     writeText(path, "F0 41 10 45 12 10 00 00 48 69 00 F7\nF0 41 10 45 12 10 00 00 4A 4B 00 F7\n");
+    EXPECT_TRUE(importTextFile(engine, path.c_str()));
+    EXPECT_STREQ(engine.messageText, "Hi");
+    EXPECT_STREQ(engine.textMessageHex, "F0 41 10 45 12 10 00 00 48 69 3F F7");
+}
+
+TEST_F(MessageFiles, HexTextReadsPastAStrayEndOfFileByteAndCarriageReturns) {
+    // 1AH ends a file read in Windows' text mode; here it is one more separator.
+    const std::string path = scratch.file("stray.txt");
+    writeText(path,
+              "F0 41 10 45\x1A 12 10 00 00 48 69 00 F7\r\nF0 41 10 45 12 10 00 00 4A 4B 00 F7\r\n");
     EXPECT_TRUE(importTextFile(engine, path.c_str()));
     EXPECT_STREQ(engine.messageText, "Hi");
     EXPECT_STREQ(engine.textMessageHex, "F0 41 10 45 12 10 00 00 48 69 3F F7");
@@ -258,6 +270,7 @@ TEST_F(MessageFiles, MissingFileAndDirectoryAreRefused) {
     EXPECT_EQ(engineImage(engine), before);
 }
 
+#ifndef _WIN32
 TEST_F(MessageFiles, NamedPipeIsRefusedWithoutBlocking) {
     const std::string path = scratch.file("pipe.syx");
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
@@ -266,6 +279,7 @@ TEST_F(MessageFiles, NamedPipeIsRefusedWithoutBlocking) {
     EXPECT_FALSE(exportPageFile(engine, path.c_str()));
     EXPECT_FALSE(exportTextFile(engine, scratch.file("pipe.syx").c_str()));
 }
+#endif
 
 TEST_F(MessageFiles, RolandPageGoesToTheEditPageWhateverItsAddress) {
     engine.editPage = 2;
@@ -375,7 +389,7 @@ TEST_F(MessageFiles, PathWithNonAsciiCharactersOpensThatFile) {
     const std::string path = scratch.file("Grüße ページ.txt");
     std::strcpy(engine.messageText, "Unicode");
     ASSERT_TRUE(exportTextFile(engine, path.c_str()));
-    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_TRUE(std::filesystem::exists(testing::utf8Path(path)));
     // A neighbour with the same name in another normalisation must not be the one read.
     writeText(scratch.file("Gru\xCC\x88\xC3\x9F"
                            "e ページ.txt"),
@@ -385,6 +399,7 @@ TEST_F(MessageFiles, PathWithNonAsciiCharactersOpensThatFile) {
     EXPECT_STREQ(target.messageText, "Unicode");
 }
 
+#ifndef _WIN32
 TEST_F(MessageFiles, ExportReportsAFailedWrite) {
     // A file-size limit below the message's length makes the write itself fail
     // after the file was opened, as a full disk would.
@@ -407,6 +422,7 @@ TEST_F(MessageFiles, ExportReportsAFailedWrite) {
     std::filesystem::create_symlink("/dev/full", device);
     EXPECT_FALSE(exportPageFile(engine, device.c_str()));
 }
+#endif
 
 TEST_F(MessageFiles, ExportToAPathOfNeitherTypeWritesNothing) {
     for (const char* name : {"page.TXT", "page.Syx", "page.mid", "page.tx"}) {

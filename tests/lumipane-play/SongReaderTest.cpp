@@ -372,6 +372,17 @@ TEST_F(SongFileTest, ChoosesTheReaderByNameThenByContent) {
     }
 }
 
+TEST_F(SongFileTest, HexTextFileIsReadPastAStrayEndOfFileByte) {
+    // Read as bytes: a text-mode read on Windows would stop at the 1AH.
+    const std::string text = "F0 7E 7F 09 01 F7\r\nF0 43 10\x1A 4C 00 00 7E 00 F7\r\nF0 41 10 42 "
+                             "12 40 00 7F 00 41 F7\r\n";
+    const SongLoad load = readSongFile(write("stray.txt", Bytes(text.begin(), text.end())));
+    ASSERT_TRUE(load.ok()) << load.error;
+    ASSERT_EQ(load.song.events.size(), 3u);
+    EXPECT_EQ(sysexOf(load.song, load.song.events[1]),
+              (Bytes{0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}));
+}
+
 TEST_F(SongFileTest, MissingAndUnreadableFilesSayWhy) {
     EXPECT_EQ(readSongFile((dir_ / "absent.mid").string()).error, "no such file");
     EXPECT_EQ(readSongFile(dir_.string()).error, "is a directory");

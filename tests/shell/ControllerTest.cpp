@@ -187,6 +187,13 @@ TEST_F(ControllerTest, OffersNoViewUnderAnyOtherName) {
     EXPECT_EQ(harness->controller()->createView(nullptr), nullptr);
 }
 
+#ifdef _WIN32
+// The Windows module carries no editor yet: the host gets no view, not a crash.
+TEST_F(ControllerTest, WindowsModuleOffersNoEditorYet) {
+    EXPECT_EQ(harness->controller()->createView(ViewType::kEditor), nullptr);
+}
+#endif
+
 TEST_F(ControllerTest, KeepsNoStateOfItsOwn) {
     EXPECT_EQ(harness->controller()->setComponentState(nullptr), kNotImplemented);
     EXPECT_EQ(harness->controller()->setState(nullptr), kNotImplemented);

@@ -278,6 +278,7 @@ TEST_F(MessageProtocolTest, FileSelectOfAnotherGroupOrWithoutPathDoesNothing) {
     EXPECT_TRUE(harness->seen.empty());
 }
 
+#ifndef _WIN32
 TEST_F(MessageProtocolTest, ExportToANamedPipeReturnsWithoutWaitingForAReader) {
     for (int64_t tag : {0x9100, 0x9200}) {
         SCOPED_TRACE(testing::Message() << std::hex << tag);
@@ -297,6 +298,7 @@ TEST_F(MessageProtocolTest, ExportToANamedPipeReturnsWithoutWaitingForAReader) {
         EXPECT_TRUE(harness->seen.empty());
     }
 }
+#endif
 
 TEST_F(MessageProtocolTest, StateCallsAnnounceThemselvesWithTheEngineAddress) {
     const std::vector<uint8_t> saved = harness->saveState();

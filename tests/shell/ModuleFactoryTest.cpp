@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "ModulePaths.h"
 #include "PluginHarness.h"
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
@@ -153,9 +154,41 @@ TEST(ModuleFactory, InitAndExitCountTheModuleReferences) {
     EXPECT_TRUE(initDll()); // for the loader's ModuleExit
 }
 
+TEST(ModuleFactory, ResourcesFolderIsFoundBesideTheBinarysFolder) {
+    struct Case {
+        const char* binary;
+        const char* folder;
+        const char* resources;
+    };
+    const Case cases[] = {
+        {"/home/u/.vst3/X.vst3/Contents/x86_64-linux/X.so",
+         "/home/u/.vst3/X.vst3/Contents/x86_64-linux", "/home/u/.vst3/X.vst3/Contents/Resources"},
+#ifdef _WIN32
+        // UTF-8 as the module records it from the wide file name.
+        {"C:\\Program Files\\Common Files\\VST3\\Gr\xC3\xBC\xC3\x9F"
+         "e\\X.vst3\\Contents\\x86_64-win\\X.vst3",
+         "C:\\Program Files\\Common Files\\VST3\\Gr\xC3\xBC\xC3\x9F"
+         "e\\X.vst3\\Contents\\x86_64-win",
+         "C:\\Program Files\\Common Files\\VST3\\Gr\xC3\xBC\xC3\x9F"
+         "e\\X.vst3\\Contents\\Resources"},
+#endif
+        {"X.so", "", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string folder = vst::folderOfBinary(c.binary);
+        EXPECT_EQ(folder, c.folder) << c.binary;
+        EXPECT_EQ(vst::bundleResourcesFolder(folder), c.resources) << c.binary;
+    }
+}
+
 TEST(ModuleFactory, LoaderFindsTheBinaryInsideTheBundle) {
+#ifdef _WIN32
+    const char* inside = "/Contents/x86_64-win/LUMIPANE.vst3";
+#else
+    const char* inside = "/Contents/x86_64-linux/LUMIPANE.so";
+#endif
     EXPECT_EQ(vsthost::moduleBinaryPath(LUMIPANE_BUNDLE_PATH),
-              std::string(LUMIPANE_BUNDLE_PATH) + "/Contents/x86_64-linux/LUMIPANE.so");
+              std::string(LUMIPANE_BUNDLE_PATH) + inside);
     std::string error;
     EXPECT_FALSE(vsthost::LoadedModule::load("/nonexistent/Nothing.vst3", error));
     EXPECT_FALSE(error.empty());

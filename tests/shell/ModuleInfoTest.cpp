@@ -56,10 +56,10 @@ TEST(ModuleInfo, IsWellFormedJsonWithTheFormatsKeys) {
     EXPECT_EQ(std::system(check.c_str()), 0);
 }
 
-TEST(ModuleInfo, ClassIdsAreTheSixteenBytesInOrder) {
+TEST(ModuleInfo, ClassIdsAreTheFourWordsInOrderOnEveryPlatform) {
+    // Windows lays an ID's bytes out as a GUID; the text must not follow that.
     TUID id{};
-    for (int i = 0; i < 16; ++i)
-        id[i] = char(i * 17);
+    FUID(0x00112233, 0x44556677, 0x8899AABB, 0xCCDDEEFF).toTUID(id);
     EXPECT_EQ(vst::classIdText(id), "00112233445566778899AABBCCDDEEFF");
 }
 

@@ -2,15 +2,17 @@
 # Runs the VST 3 SDK's validator (extensive suite) on the bundle. The one accepted
 # failure: bypass is not part of the saved state, so the check that restores a state
 # and compares bypass reports it out of sync. Any other error fails.
+# An optional third argument runs the validator (wine for the Windows one).
 validator=$1
 bundle=$2
-if [ ! -x "$validator" ]; then
+runner=${3:-}
+if [ ! -f "$validator" ] || { [ -z "$runner" ] && [ ! -x "$validator" ]; }; then
     echo "skipped: no validator at $validator"
     exit 77
 fi
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-"$validator" -e "$bundle" >"$log" 2>&1
+$runner "$validator" -e "$bundle" >"$log" 2>&1
 status=$?
 result=$(grep -E '^Result: [0-9]+ tests passed, [0-9]+ tests failed' "$log" | tail -n 1)
 if [ -z "$result" ]; then

@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "ConvertFile.h"
+#include "Files.h"
 
 namespace dotreel {
 namespace {
@@ -61,7 +62,7 @@ int runCommandLine(std::span<const std::string> arguments, std::ostream& out,
         if (!isTextFileArgument(argument))
             continue;
         const std::string output = outputNameFor(index);
-        const ConvertResult result = convertFile(argument, output);
+        const ConvertResult result = convertFile(pathFromUtf8(argument), output);
         if (result.outcome != ConvertOutcome::Written) {
             reportFailure(errors, argument, output, result);
             status = 1;

@@ -10,6 +10,7 @@
 #include <span>
 #include <string_view>
 
+#include "Files.h"
 #include "LineRule.h"
 #include "MidiFileLayout.h"
 
@@ -77,8 +78,7 @@ std::string systemReason(int errorNumber) {
     return errorNumber != 0 ? std::strerror(errorNumber) : "unknown error";
 }
 
-// Creates a new file beside `outputPath` that no one else has: "wx" never opens an
-// existing file, and it gets the mode of a plain create (0666 less the umask).
+// Creates a new file beside `outputPath` that no one else has.
 FileHandle createTemporary(const std::filesystem::path& outputPath,
                            std::filesystem::path& temporaryPath, int& errorNumber) {
     std::random_device entropy;
@@ -87,13 +87,11 @@ FileHandle createTemporary(const std::filesystem::path& outputPath,
         std::snprintf(suffix, sizeof suffix, ".%08x%08x.tmp", static_cast<unsigned>(entropy()),
                       static_cast<unsigned>(entropy()));
         // Hidden, and named after the output so a leftover is easy to place.
-        std::string name = outputPath.filename().string();
-        name.insert(name.begin(), '.');
-        name.append(suffix);
         temporaryPath = outputPath;
-        temporaryPath.replace_filename(name);
+        temporaryPath.replace_filename(std::filesystem::path(".") += outputPath.filename());
+        temporaryPath += suffix;
         errno = 0;
-        if (std::FILE* file = std::fopen(temporaryPath.c_str(), "wbx"))
+        if (std::FILE* file = createNewOutput(temporaryPath))
             return FileHandle(file);
         errorNumber = errno;
         if (errorNumber != EEXIST)
@@ -115,7 +113,7 @@ ConvertResult failure(ConvertOutcome outcome, std::string reason = {}) {
 ConvertResult convertFile(const std::filesystem::path& inputPath,
                           const std::filesystem::path& outputPath) {
     errno = 0;
-    FileHandle input(std::fopen(inputPath.c_str(), "r"));
+    FileHandle input(openInput(inputPath));
     if (!input)
         return failure(ConvertOutcome::InputUnreadable, systemReason(errno));
 
@@ -128,7 +126,7 @@ ConvertResult convertFile(const std::filesystem::path& inputPath,
     // From here every failure removes the temporary file.
     const auto abandon = [&](ConvertOutcome outcome, std::string reason = {}) {
         output.reset();
-        std::remove(temporaryPath.c_str());
+        removeFile(temporaryPath);
         return failure(outcome, std::move(reason));
     };
 
@@ -179,7 +177,7 @@ ConvertResult convertFile(const std::filesystem::path& inputPath,
     input.reset();
 
     errno = 0;
-    if (std::rename(temporaryPath.c_str(), outputPath.c_str()) != 0)
+    if (!replaceFile(temporaryPath, outputPath))
         return abandon(ConvertOutcome::OutputUnwritable, systemReason(errno));
 
     ConvertResult result;

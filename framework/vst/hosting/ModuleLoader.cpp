@@ -1,50 +1,57 @@
 #include "ModuleLoader.h"
 
-#include <dlfcn.h>
-#include <sys/stat.h>
+#include <filesystem>
+#include <system_error>
+
+#include "SharedLibrary.h"
 
 namespace lumipane::vsthost {
 namespace {
 
 bool isDirectory(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    std::error_code error;
+    const auto* start = reinterpret_cast<const char8_t*>(path.data());
+    return std::filesystem::is_directory(std::u8string_view(start, path.size()), error);
+}
+
+bool isSeparator(char c) {
+#ifdef _WIN32
+    return c == '/' || c == '\\';
+#else
+    return c == '/';
+#endif
 }
 
 } // namespace
 
 std::string moduleBinaryPath(const std::string& path) {
     std::string bundle = path;
-    while (bundle.size() > 1 && bundle.back() == '/')
+    while (bundle.size() > 1 && isSeparator(bundle.back()))
         bundle.pop_back();
     if (!isDirectory(bundle))
         return path;
-    std::string stem = bundle.substr(bundle.find_last_of('/') + 1);
+    std::size_t nameStart = bundle.size();
+    while (nameStart > 0 && !isSeparator(bundle[nameStart - 1]))
+        --nameStart;
+    std::string stem = bundle.substr(nameStart);
     if (const auto dot = stem.rfind(".vst3"); dot != std::string::npos && dot + 5 == stem.size())
         stem.resize(dot);
-    return bundle + "/Contents/x86_64-linux/" + stem + ".so";
+    return bundle + "/Contents/" + kBundleArchitectureFolder + "/" + stem + kBundleBinarySuffix;
 }
 
 std::unique_ptr<LoadedModule> LoadedModule::load(const std::string& path, std::string& error) {
     std::unique_ptr<LoadedModule> module(new LoadedModule);
     module->binary = moduleBinaryPath(path);
-    module->library = dlopen(module->binary.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module->library) {
-        const char* reason = dlerror();
-        error = reason ? reason : "cannot open " + module->binary;
+    module->library = openSharedLibrary(module->binary, error);
+    if (!module->library)
         return nullptr;
-    }
-    using EntryProc = bool (*)(void*);
-    auto entry = reinterpret_cast<EntryProc>(module->symbol("ModuleEntry"));
     auto getFactory = reinterpret_cast<GetFactoryProc>(module->symbol("GetPluginFactory"));
-    if (!entry || !getFactory) {
-        error = "module lacks ModuleEntry or GetPluginFactory";
+    if (!getFactory) {
+        error = "module lacks GetPluginFactory";
         return nullptr;
     }
-    if (!entry(module->library)) {
-        error = "ModuleEntry failed";
+    if (!enterModule(module->library, error))
         return nullptr;
-    }
     module->entered = true;
     module->pluginFactory = getFactory();
     if (!module->pluginFactory) {
@@ -55,19 +62,15 @@ std::unique_ptr<LoadedModule> LoadedModule::load(const std::string& path, std::s
 }
 
 void* LoadedModule::symbol(const char* name) const {
-    return library ? dlsym(library, name) : nullptr;
+    return sharedLibrarySymbol(library, name);
 }
 
 LoadedModule::~LoadedModule() {
     if (pluginFactory)
         pluginFactory->release();
-    if (entered) {
-        using ExitProc = bool (*)();
-        if (auto exitProc = reinterpret_cast<ExitProc>(symbol("ModuleExit")))
-            exitProc();
-    }
-    if (library)
-        dlclose(library);
+    if (entered)
+        exitModule(library);
+    closeSharedLibrary(library);
 }
 
 } // namespace lumipane::vsthost

@@ -1,8 +1,9 @@
 #pragma once
-// Loads a VST 3 module the way a Linux host does: dlopen the binary inside the
-// bundle, call ModuleEntry with the handle, take the factory from
-// GetPluginFactory. Unloading releases the factory, calls ModuleExit and
-// closes the library.
+// Loads a VST 3 module the way a host of this platform does: open the binary
+// inside the bundle, make the platform's entry call (Linux: ModuleEntry with
+// the handle; Windows: InitDll), take the factory from GetPluginFactory.
+// Unloading releases the factory, makes the exit call (ModuleExit or ExitDll)
+// and closes the library.
 
 #include <memory>
 #include <string>
@@ -13,8 +14,9 @@ namespace lumipane::vsthost {
 
 class LoadedModule {
   public:
-    // `path` is a bundle folder ("X.vst3", binary at Contents/x86_64-linux/X.so)
-    // or the binary itself. Returns null and fills `error` on failure.
+    // `path` (UTF-8) is a bundle folder ("X.vst3", binary at
+    // Contents/x86_64-linux/X.so or Contents/x86_64-win/X.vst3) or the binary itself. Returns null
+    // and fills `error` on failure.
     static std::unique_ptr<LoadedModule> load(const std::string& path, std::string& error);
 
     ~LoadedModule();
