@@ -72,6 +72,22 @@ CColor OffscreenDriver::pixel(int x, int y) const {
             unpremultiply(argb & 0xFF), a};
 }
 
+bool OffscreenDriver::copyPixels(uint32_t* pixels, int width, int height, int stride) const {
+    if (width != cairo_image_surface_get_width(surface) ||
+        height != cairo_image_surface_get_height(surface) || stride < width)
+        return false;
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int surfaceStride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + y * surfaceStride);
+        uint32_t* out = pixels + size_t(y) * size_t(stride);
+        // Premultiplied colour over black is the colour words themselves.
+        for (int x = 0; x < width; ++x)
+            out[x] = row[x] | 0xFF000000u;
+    }
+    return true;
+}
+
 bool OffscreenDriver::savePng(const std::string& path) const {
     return cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
 }

@@ -34,6 +34,10 @@ class OffscreenDriver : public IPlatformFrame {
     void advance(uint32_t ms);
 
     CColor pixel(int x, int y) const;
+    // The whole image as opaque 0xFFRRGGBB words (the frame's background makes it
+    // opaque; anything see-through is shown over black), rows `stride` words apart.
+    // False when the size is not the frame's.
+    bool copyPixels(uint32_t* pixels, int width, int height, int stride) const;
     bool savePng(const std::string& path) const;
 
     CMouseEventResult mouseDown(double x, double y, int32_t buttons = kLButton);

@@ -6,11 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <gif_lib.h>
+#include <png.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -452,6 +457,20 @@ TEST_F(PlayEndToEnd, UsageErrorsShowTheUsage) {
         {"--at"},
         {"--bogus", "song.mid"},
         {"a.mid", "b.mid"},
+        {"--png", "d", "--gif", "f.gif", "song.mid"},
+        {"--window", "--png", "d", "song.mid"},
+        {"--gif", "", "song.mid"},
+        {"--scale", "3", "--gif", "f.gif", "song.mid"},
+        {"--scale", "2", "song.mid"},
+        {"--force", "song.mid"},
+        {"--from", "5", "--to", "4", "--gif", "f.gif", "song.mid"},
+        {"--to", "x", "--gif", "f.gif", "song.mid"},
+        {"--at", "1", "--gif", "f.gif", "song.mid"},
+        {"--color", "Pink", "song.mid"},
+        {"--color", "17", "song.mid"},
+        {"--contrast", "0", "song.mid"},
+        {"--layout", "bars", "song.mid"},
+        {"--window=1", "song.mid"},
     };
     for (const auto& args : cases) {
         const Played played = play(args, false);
@@ -461,6 +480,220 @@ TEST_F(PlayEndToEnd, UsageErrorsShowTheUsage) {
     const Played help = play({"--help"}, false);
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: lumipane-play", 0), 0u);
+}
+
+// The editor's pictures: the bundle's own editor drawn off-screen.
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> rgb; // 0xRRGGBB
+    uint32_t at(double x, double y) const {
+        return rgb[size_t(int(y)) * size_t(width) + size_t(int(x))];
+    }
+};
+
+Picture readPng(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    Picture picture;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return picture;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr))
+        return picture;
+    picture.width = int(image.width);
+    picture.height = int(image.height);
+    for (size_t i = 0; i + 2 < bytes.size(); i += 3)
+        picture.rgb.push_back(uint32_t(bytes[i]) << 16 | uint32_t(bytes[i + 1]) << 8 |
+                              bytes[i + 2]);
+    return picture;
+}
+
+double luminance(uint32_t rgb) {
+    return 0.299 * (rgb >> 16 & 0xFF) + 0.587 * (rgb >> 8 & 0xFF) + 0.114 * (rgb & 0xFF);
+}
+
+// Centre of a dot in "Dot Matrix" (layout 1) or "Dot Matrix + Text" (layout 2).
+std::pair<double, double> dotCentre(int layout, int row, int column) {
+    const double x = 16 + column * 28 + 14;
+    return {x, layout == 1 ? 32 + row * 15 + 7 : 32 + 48 + row * 12 + 6};
+}
+
+// Every dot of `rows` probed at its centre: lit dots are much darker than the
+// brightest dot centre, which is an unlit one in every pattern used here.
+void expectDots(const Picture& picture, int layout, const Rows& rows, int scale = 1) {
+    ASSERT_EQ(picture.width, 480 * scale);
+    ASSERT_EQ(picture.height, 288 * scale);
+    auto centre = [&](int row, int column) {
+        const auto [x, y] = dotCentre(layout, row, column);
+        return luminance(picture.at(x * scale, y * scale));
+    };
+    double unlit = 0;
+    for (int row = 0; row < 16; ++row)
+        for (int column = 0; column < 16; ++column)
+            unlit = std::max(unlit, centre(row, column));
+    for (int row = 0; row < 16; ++row)
+        for (int column = 0; column < 16; ++column)
+            EXPECT_EQ(centre(row, column) < 0.7 * unlit, rows[size_t(row)][size_t(column)] == '#')
+                << "row " << row << " column " << column;
+}
+
+std::vector<std::string> filesIn(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(PlayEndToEnd, PngShowsTheDotPageAsTheEditorDrawsIt) {
+    const std::string song = write("page.txt", hexLine(rolandPage(kHeart)));
+    const auto out = dir_ / "frames";
+    std::filesystem::create_directories(out);
+    Played played = play({"--png", out.string(), "--at", "0.05,0.5", song});
+    ASSERT_EQ(played.status, 0) << played.err;
+    EXPECT_EQ(filesIn(out), (std::vector<std::string>{"frame-00001-00000.050s.png",
+                                                      "frame-00002-00000.500s.png"}));
+    expectDots(readPng((out / "frame-00002-00000.500s.png").string()), 1, kHeart);
+
+    // The other layout, doubled, in green: settings sent as the editor's commands.
+    const auto green = dir_ / "green";
+    std::filesystem::create_directories(green);
+    played = play({"--png", green.string(), "--at", "0.5", "--layout", "text", "--color", "green",
+                   "--scale", "2", song});
+    ASSERT_EQ(played.status, 0) << played.err;
+    const Picture picture = readPng((green / "frame-00001-00000.500s.png").string());
+    expectDots(picture, 2, kHeart, 2);
+    const uint32_t backlight = picture.at(2 * 6, 2 * 280);
+    EXPECT_GT(backlight >> 8 & 0xFF, backlight >> 16 & 0xFF) << std::hex << backlight;
+}
+
+TEST_F(PlayEndToEnd, PngFramesFollowTheChangesOfTheDisplay) {
+    // The page shows, then the bars come back: a handful of pictures, not one per tick.
+    const std::string song = write("page.txt", hexLine(rolandPage(kHeart)));
+    const auto out = dir_ / "frames";
+    std::filesystem::create_directories(out);
+    const Played played = play({"--png", out.string(), song});
+    ASSERT_EQ(played.status, 0) << played.err;
+    const std::vector<std::string> names = filesIn(out);
+    ASSERT_GE(names.size(), 3u);
+    EXPECT_LT(names.size(), 10u);
+    for (const std::string& name : names)
+        EXPECT_EQ(name.find(".partial"), std::string::npos) << name;
+}
+
+TEST_F(PlayEndToEnd, PicturesAreNotWrittenOverUnlessForced) {
+    const std::string song = write("page.txt", hexLine(rolandPage(kHeart)));
+    const auto out = dir_ / "frames";
+    std::filesystem::create_directories(out);
+    const std::string existing = (out / "frame-00001-00000.500s.png").string();
+    write("frames/frame-00001-00000.500s.png", std::string("keep me"));
+    Played played = play({"--png", out.string(), "--at", "0.5", song});
+    EXPECT_EQ(played.status, 1);
+    EXPECT_NE(played.err.find("--force"), std::string::npos) << played.err;
+    EXPECT_EQ(std::filesystem::file_size(existing), 7u);
+    EXPECT_EQ(filesIn(out).size(), 1u);
+    played = play({"--png", out.string(), "--at", "0.5", "--force", song});
+    ASSERT_EQ(played.status, 0) << played.err;
+    expectDots(readPng(existing), 1, kHeart);
+
+    const std::string gif = write("movie.gif", std::string("keep me too"));
+    played = play({"--gif", gif, song});
+    EXPECT_EQ(played.status, 1);
+    EXPECT_EQ(std::filesystem::file_size(gif), 11u);
+    played = play({"--gif", gif, "--force", song});
+    EXPECT_EQ(played.status, 0) << played.err;
+    EXPECT_GT(std::filesystem::file_size(gif), 11u);
+}
+
+TEST_F(PlayEndToEnd, FailedPicturesLeaveNoFiles) {
+    const std::string song = write("page.txt", hexLine(rolandPage(kHeart)));
+    const auto before = filesIn(dir_);
+    // No such directory; a file where a directory is wanted; a song that ends first.
+    EXPECT_EQ(play({"--gif", (dir_ / "no" / "movie.gif").string(), song}).status, 1);
+    EXPECT_EQ(play({"--png", song, song}).status, 1);
+    const Played late = play({"--gif", (dir_ / "late.gif").string(), "--from", "500", song});
+    EXPECT_EQ(late.status, 1);
+    EXPECT_NE(late.err.find("--from"), std::string::npos) << late.err;
+    EXPECT_EQ(filesIn(dir_), before);
+}
+
+// A GIF read back with giflib, its frames laid over each other up to `untilCs`.
+struct GifReading {
+    int frames = 0;
+    int64_t delaySum = 0; // hundredths
+    Picture at(int64_t centiseconds) const { return pictureAt(centiseconds); }
+    std::function<Picture(int64_t)> pictureAt;
+};
+
+GifReading readGif(const std::string& path) {
+    GifReading reading;
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+    if (!gif || DGifSlurp(gif) != GIF_OK) {
+        ADD_FAILURE() << "unreadable GIF " << path;
+        return reading;
+    }
+    reading.frames = gif->ImageCount;
+    std::vector<int64_t> starts;
+    for (int i = 0; i < gif->ImageCount; ++i) {
+        GraphicsControlBlock control{};
+        DGifSavedExtensionToGCB(gif, i, &control);
+        starts.push_back(reading.delaySum);
+        reading.delaySum += control.DelayTime;
+    }
+    reading.pictureAt = [gif, starts](int64_t cs) {
+        Picture picture;
+        picture.width = gif->SWidth;
+        picture.height = gif->SHeight;
+        picture.rgb.assign(size_t(gif->SWidth) * size_t(gif->SHeight), 0);
+        const ColorMapObject* map = gif->SColorMap;
+        for (int i = 0; i < gif->ImageCount && starts[size_t(i)] <= cs; ++i) {
+            const SavedImage& image = gif->SavedImages[i];
+            const GifImageDesc& d = image.ImageDesc;
+            for (int y = 0; y < d.Height; ++y)
+                for (int x = 0; x < d.Width; ++x) {
+                    const GifColorType c = map->Colors[image.RasterBits[y * d.Width + x]];
+                    picture.rgb[size_t(d.Top + y) * size_t(gif->SWidth) + size_t(d.Left + x)] =
+                        uint32_t(c.Red) << 16 | uint32_t(c.Green) << 8 | c.Blue;
+                }
+        }
+        return picture;
+    };
+    return reading;
+}
+
+TEST_F(PlayEndToEnd, GifFollowsTheSongClockWithTheEditorsPictures) {
+    // Heart at 0.125 s, checker a sixteenth (0.125 s) later.
+    const std::string lines = hexLine(rolandPage(kHeart)) + hexLine(rolandPage(kChecker));
+    const std::string song = write("pages.txt", lines);
+    const std::string gif = (dir_ / "pages.gif").string();
+    const Played played = play({"--gif", gif, "--to", "2", song});
+    ASSERT_EQ(played.status, 0) << played.err;
+    const GifReading reading = readGif(gif);
+    // A few pictures (start, heart, checker), lasting exactly the two seconds asked.
+    EXPECT_GE(reading.frames, 3);
+    EXPECT_LT(reading.frames, 20);
+    EXPECT_EQ(reading.delaySum, 200);
+    if (reading.pictureAt) {
+        expectDots(reading.at(20), 1, kHeart);
+        expectDots(reading.at(150), 1, kChecker);
+    }
+    EXPECT_EQ(filesIn(dir_).size(), 2u); // the song and the GIF, nothing partial
+}
+
+TEST_F(PlayEndToEnd, GifOfAWholeSongLastsAsLongAsItsDisplay) {
+    const std::string song = write("page.txt", hexLine(rolandPage(kHeart)));
+    const std::string gif = (dir_ / "page.gif").string();
+    // The page shows 3.36 s from 0.125 s; the display is then at rest, a tick later.
+    const Played played = play({"--gif", gif, "--scale", "2", song});
+    ASSERT_EQ(played.status, 0) << played.err;
+    const GifReading reading = readGif(gif);
+    EXPECT_NEAR(double(reading.delaySum), 350.0, 3.4);
+    if (reading.pictureAt)
+        expectDots(reading.at(100), 1, kHeart, 2);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "PlayCommand.h"
 
+#include "EditorWindow.h"
 #include "FrameText.h"
+#include "PictureOutput.h"
 #include "PlayOptions.h"
 #include "PluginSession.h"
 #include "SongFile.h"
@@ -16,8 +18,14 @@ namespace lumipane::play {
 namespace {
 
 // Engine commands, as the configuration view sends them.
+constexpr int32_t kCommandContrast = 0x1002;
+constexpr int32_t kCommandColor = 0x1003;
 constexpr int32_t kCommandDeviceId = 0x1004;
 constexpr int32_t kCommandSysexFormat = 0x1008;
+// The main display's view, as the navigation strip records it: index ÷ 15.
+constexpr int32_t kCommandMainView = 0x8001;
+// Colour and contrast count up through 16 values.
+constexpr int kMaxSettingSteps = 16;
 // The device number steps through at most 33 values before it comes round.
 constexpr int kMaxDeviceSteps = 34;
 // Songs shorter than this finish before a progress line would help.
@@ -36,6 +44,16 @@ void reportError(const PlayStreams& streams, const std::string& subject, const s
 // Brings the plug-in to the chosen format and device with the commands its
 // configuration view sends; false when the device does not exist in the format.
 bool applySettings(PluginSession& session, const PlayOptions& options) {
+    for (int step = 0; options.lcdColor != kKeepSetting && step < kMaxSettingSteps &&
+                       session.engine().lcdColor != options.lcdColor;
+         ++step)
+        session.sendCommand(kCommandColor, 1.0);
+    for (int step = 0; options.lcdContrast != kKeepSetting && step < kMaxSettingSteps &&
+                       session.engine().lcdContrast != options.lcdContrast;
+         ++step)
+        session.sendCommand(kCommandContrast, 1.0);
+    if (options.layout != PlayLayout::Keep)
+        session.sendCommand(kCommandMainView, options.layout == PlayLayout::Text ? 1.0 / 15 : 0.0);
     if (options.sysexFormat != kKeepFormat && session.engine().sysexFormat != options.sysexFormat)
         session.sendCommand(kCommandSysexFormat, 1.0);
     if (options.deviceId == kKeepDevice)
@@ -95,7 +113,10 @@ int runPlayCommand(const std::vector<std::string>& args, const std::string& prog
             return 1;
         }
     }
-    const bool realtime = options.realtime < 0 ? streams.outIsTerminal : options.realtime == 1;
+    const bool pictures = options.output != PlayOutput::Terminal;
+    const bool realtime = options.output == PlayOutput::Window ||
+                          (options.output == PlayOutput::Terminal &&
+                           (options.realtime < 0 ? streams.outIsTerminal : options.realtime == 1));
     std::string error;
     std::unique_ptr<PluginSession> session = PluginSession::open(bundle, realtime, error);
     if (!session) {
@@ -111,6 +132,13 @@ int runPlayCommand(const std::vector<std::string>& args, const std::string& prog
                     "device " + std::to_string(options.deviceId + 1) +
                         " does not exist in Y-Format (1..16 or thru)");
         return 1;
+    }
+    if (pictures) {
+        // The plug-in's own editor takes over the display from here.
+        session->closeDisplay();
+        if (options.output == PlayOutput::Window)
+            return showSongInWindow(*session, load.song, options, streams);
+        return writeSongPictures(*session, load.song, options, streams);
     }
 
     const bool animate = streams.outIsTerminal && options.atMillis.empty();

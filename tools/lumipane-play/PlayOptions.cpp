@@ -1,6 +1,9 @@
 #include "PlayOptions.h"
 
+#include "LcdColors.h"
+
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 
@@ -21,6 +24,24 @@ const char* const kPlayUsage =
     "  --at S[,S...]         print the display only at these song times (seconds)\n"
     "  --plugin PATH         the LUMIPANE.vst3 bundle (default: the one built beside\n"
     "                        this program, then ~/.vst3/LUMIPANE.vst3)\n"
+    "\n"
+    "The plug-in's own editor, instead of text:\n"
+    "  --window              show the editor in a window and play in real time\n"
+    "                        (Space pauses; close the window or Ctrl-C to end)\n"
+    "  --png DIR             write the editor's picture (480 x 288) to DIR as\n"
+    "                        frame-NNNNN-SSSSS.SSSs.png, one per change of the\n"
+    "                        display, or only at the --at times\n"
+    "  --gif FILE            write the display as an animated GIF\n"
+    "  --from S, --to S      the part of the song to picture (seconds)\n"
+    "  --scale 1|2           picture size: 1 (480 x 288) or 2 (960 x 576)\n"
+    "  --force               replace existing picture files\n"
+    "\n"
+    "Settings of the plug-in, for every output:\n"
+    "  --color NAME|N        backlight: Orange, O-Yellow, Yellow, Y-Green, Green,\n"
+    "                        B-Green, Cyan, G-Blue, Blue, B-Violet, Violet, Magenta,\n"
+    "                        R-Violet, Red, W-Gray, D-Gray, or its number 1..16\n"
+    "  --contrast N          LCD contrast 1..16\n"
+    "  --layout dots|text    main display: \"Dot Matrix\" or \"Dot Matrix + Text\"\n"
     "  --help                show this help\n"
     "\n"
     "On a terminal the display is animated in place; otherwise each change of the\n"
@@ -71,11 +92,81 @@ bool parseDevice(const std::string& text, int& deviceId) {
     return true;
 }
 
+bool parseShownNumber(const std::string& text, int& value) {
+    if (text.empty() || text.size() > 2 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    const int shown = std::atoi(text.c_str());
+    if (shown < 1 || shown > 16)
+        return false;
+    value = shown - 1;
+    return true;
+}
+
+bool parseColor(const std::string& text, int& color) {
+    if (parseShownNumber(text, color))
+        return true;
+    for (int i = 0; i < kLcdColorCount; ++i) {
+        const std::string name = lcdColorTable[i].name;
+        if (name.size() == text.size() &&
+            std::equal(name.begin(), name.end(), text.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) ==
+                       std::tolower(static_cast<unsigned char>(b));
+            })) {
+            color = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool setOutput(PlayOptions& options, PlayOutput output, std::string& error) {
+    if (options.output != PlayOutput::Terminal && options.output != output) {
+        error = "choose one of --window, --png and --gif";
+        return false;
+    }
+    options.output = output;
+    return true;
+}
+
+// Options that only make sense with some outputs, checked once all are known.
+bool checkCombinations(const PlayOptions& options, const std::vector<std::string>& given,
+                       std::string& error) {
+    auto was = [&](const char* name) {
+        return std::find(given.begin(), given.end(), name) != given.end();
+    };
+    const bool pictures = options.output == PlayOutput::Png || options.output == PlayOutput::Gif;
+    for (const char* name : {"--force", "--scale", "--from", "--to"}) {
+        if (was(name) && !pictures) {
+            error = std::string(name) + " needs --png or --gif";
+            return false;
+        }
+    }
+    if (options.output == PlayOutput::Gif && !options.atMillis.empty()) {
+        error = "--at cannot be used with --gif (use --from and --to)";
+        return false;
+    }
+    if (options.output == PlayOutput::Window && !options.atMillis.empty()) {
+        error = "--at cannot be used with --window";
+        return false;
+    }
+    if (options.output == PlayOutput::Window && was("--fast")) {
+        error = "--fast cannot be used with --window";
+        return false;
+    }
+    if (options.toMillis >= 0 && options.toMillis <= options.fromMillis) {
+        error = "--to must be later than --from";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool parsePlayOptions(const std::vector<std::string>& args, PlayOptions& options,
                       std::string& error) {
     options = PlayOptions{};
+    std::vector<std::string> given;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         std::string value;
@@ -97,8 +188,72 @@ bool parsePlayOptions(const std::vector<std::string>& args, PlayOptions& options
             value = args[++i];
             return true;
         };
+        if (arg.rfind("--", 0) == 0)
+            given.push_back(arg);
         if (arg == "--help" || arg == "-h") {
             options.help = true;
+        } else if (arg == "--window" || arg == "--force") {
+            if (hasInlineValue) {
+                error = arg + " takes no value";
+                return false;
+            }
+            if (arg == "--force")
+                options.force = true;
+            else if (!setOutput(options, PlayOutput::Window, error))
+                return false;
+        } else if (arg == "--png" || arg == "--gif") {
+            if (!takeValue())
+                return false;
+            if (value.empty()) {
+                error = arg + " needs a path";
+                return false;
+            }
+            if (!setOutput(options, arg == "--png" ? PlayOutput::Png : PlayOutput::Gif, error))
+                return false;
+            options.outputPath = value;
+        } else if (arg == "--from" || arg == "--to") {
+            if (!takeValue())
+                return false;
+            int64_t millis = 0;
+            if (!parseSeconds(value, millis)) {
+                error = arg + " needs a song time in seconds (0 to 36000), not '" + value + "'";
+                return false;
+            }
+            (arg == "--from" ? options.fromMillis : options.toMillis) = millis;
+        } else if (arg == "--scale") {
+            if (!takeValue())
+                return false;
+            if (value != "1" && value != "2") {
+                error = "--scale must be 1 or 2, not '" + value + "'";
+                return false;
+            }
+            options.scale = value == "2" ? 2 : 1;
+        } else if (arg == "--color") {
+            if (!takeValue())
+                return false;
+            if (!parseColor(value, options.lcdColor)) {
+                error = "--color must be a colour name (Orange .. D-Gray) or 1..16, not '" + value +
+                        "'";
+                return false;
+            }
+        } else if (arg == "--contrast") {
+            if (!takeValue())
+                return false;
+            if (!parseShownNumber(value, options.lcdContrast)) {
+                error = "--contrast must be 1..16, not '" + value + "'";
+                return false;
+            }
+        } else if (arg == "--layout") {
+            if (!takeValue())
+                return false;
+            if (value == "dots")
+                options.layout = PlayLayout::Dots;
+            else if (value == "text")
+                options.layout = PlayLayout::Text;
+            else {
+                error = "--layout must be dots or text, not '" + value + "'";
+                return false;
+            }
         } else if (arg == "--realtime" || arg == "--fast") {
             if (hasInlineValue) {
                 error = arg + " takes no value";
@@ -163,7 +318,7 @@ bool parsePlayOptions(const std::vector<std::string>& args, PlayOptions& options
         error = "no file to play";
         return false;
     }
-    return true;
+    return options.help || checkCombinations(options, given, error);
 }
 
 } // namespace lumipane::play

@@ -12,6 +12,11 @@ inline constexpr int kKeepDevice = -2;
 inline constexpr int kAnyDevice = -1;
 // Latest song time --at accepts: ten hours.
 inline constexpr int64_t kMaxAtMillis = 36000000;
+inline constexpr int kKeepSetting = -1;
+
+// Where the display goes: the terminal, the editor in a window, PNG files or a GIF.
+enum class PlayOutput { Terminal, Window, Png, Gif };
+enum class PlayLayout { Keep, Dots, Text };
 
 struct PlayOptions {
     std::string songPath;
@@ -20,6 +25,15 @@ struct PlayOptions {
     int deviceId = kKeepDevice;    // engine value: -1 any, 0..31
     int realtime = -1;             // -1: when standard output is a terminal
     std::vector<int64_t> atMillis; // sorted, without repeats
+    PlayOutput output = PlayOutput::Terminal;
+    std::string outputPath; // --png directory, --gif file
+    bool force = false;     // replace existing picture files
+    int64_t fromMillis = 0;
+    int64_t toMillis = -1;          // -1: to the end
+    int scale = 1;                  // 1 or 2
+    int lcdColor = kKeepSetting;    // engine value 0..15
+    int lcdContrast = kKeepSetting; // engine value 0..15
+    PlayLayout layout = PlayLayout::Keep;
     bool help = false;
 };
 

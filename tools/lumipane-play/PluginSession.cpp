@@ -7,6 +7,7 @@
 #include "ProcessBuffers.h"
 #include "Song.h"
 
+#include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -14,6 +15,7 @@
 #include "pluginterfaces/vst/ivstmessage.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -48,6 +50,8 @@ struct PluginSession::Impl {
     IPtr<vsthost::ParameterChanges> changes;
     std::unique_ptr<vsthost::ProcessBuffers> buffers;
     ParamID mapping[16][kMappedControllers];
+    EditorClock editorClock;
+    int64_t editorMillis = 0;
 
     void sendMessage(const char* id);
 };
@@ -147,6 +151,26 @@ bool PluginSession::openDisplay() {
     return engineRecord != nullptr;
 }
 
+void PluginSession::closeDisplay() {
+    if (!impl->displayOpen)
+        return;
+    impl->sendMessage(kEditorCloseMessage);
+    impl->displayOpen = false;
+}
+
+IPlugView* PluginSession::createEditorView() {
+    return impl->plugin->controller()->createView("editor");
+}
+
+bool PluginSession::followEditor(EditorClock advance) {
+    engineRecord = static_cast<const DisplayEngine*>(impl->engineAddress);
+    if (!engineRecord)
+        return false;
+    impl->editorClock = std::move(advance);
+    impl->editorMillis = 0;
+    return true;
+}
+
 void PluginSession::sendCommand(int32_t tag, double value) {
     Impl& s = *impl;
     IMessage* message = s.plugin->createMessage(kValueChangeMessage);
@@ -192,11 +216,24 @@ bool PluginSession::process(int samples) {
     return ok;
 }
 
-DisplayFrame PluginSession::captureFrame() {
-    impl->sendMessage(kEditorTimerMessage);
+DisplayFrame PluginSession::captureFrame(int64_t songMillis) {
+    Impl& s = *impl;
+    if (s.editorClock) {
+        if (songMillis > s.editorMillis)
+            s.editorClock(uint32_t(songMillis - s.editorMillis));
+        s.editorMillis = std::max(s.editorMillis, songMillis);
+    } else {
+        s.sendMessage(kEditorTimerMessage);
+    }
     DisplayFrame frame;
     if (!engineRecord || engineRecord->framesWritten <= 0)
         return frame;
+    if (s.editorClock) {
+        // The editor's relay draws the ring; the frame it drew last is the newest.
+        frame = engineRecord
+                    ->frameRing[(engineRecord->framesWritten - 1) & engineRecord->frameRingMask];
+        return frame;
+    }
     // The player is the only reader and runs on the thread that processes,
     // so the ring is quiet while it is read.
     const int32_t newest = (engineRecord->framesWritten - 1) & engineRecord->frameRingMask;

@@ -7,8 +7,13 @@
 #include "DisplayEngine.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+
+namespace Steinberg {
+class IPlugView;
+}
 
 namespace lumipane::play {
 
@@ -31,6 +36,19 @@ class PluginSession {
     // Sends "GUIEditor:openGUI" and keeps the engine address the processor
     // answers with; false when no address came back.
     bool openDisplay();
+    // Sends "GUIEditor:closeGUI" for the display openDisplay opened, so that the
+    // plug-in's own editor can take over; engine() stays valid.
+    void closeDisplay();
+
+    // The controller's view "editor" (one reference for the caller), null when it
+    // makes none.
+    Steinberg::IPlugView* createEditorView();
+    // Once the editor has opened: the engine address its opening brought, and from
+    // now on the editor draws the frames; a capture moves the editor's clock to the
+    // song time with `advance` (milliseconds to move on) instead of standing in for
+    // its timer. False when the processor sent no address.
+    using EditorClock = std::function<void(uint32_t milliseconds)>;
+    bool followEditor(EditorClock advance);
     // The engine record whose address the processor sent; valid while open.
     const DisplayEngine& engine() const { return *engineRecord; }
 
@@ -49,9 +67,11 @@ class PluginSession {
     // Runs one process call of `samples` (1..kBlockSamples) with what was added.
     bool process(int samples);
 
-    // One tick of the editor timer: the processor captures a frame into its
-    // ring; returns the newest one and marks every captured frame as drawn.
-    DisplayFrame captureFrame();
+    // The display at `songMillis` (not earlier than the last capture): one tick of
+    // the editor timer, by the player or by the editor itself, makes the processor
+    // capture a frame into its ring; returns the newest one. Without the editor,
+    // every captured frame is marked as drawn.
+    DisplayFrame captureFrame(int64_t songMillis);
 
   private:
     PluginSession();

@@ -24,7 +24,7 @@ bool addEvent(PluginSession& session, const Song& song, const SongEvent& event, 
 PlayedFrame capture(PluginSession& session, int64_t songMillis) {
     PlayedFrame played;
     played.songMillis = songMillis;
-    const DisplayFrame frame = session.captureFrame();
+    const DisplayFrame frame = session.captureFrame(songMillis);
     played.look = lookOf(session.engine());
     played.picture = pictureOf(frame, played.look);
     bool quiet = frame.shownPage < 0 && session.engine().textMode == 0;

@@ -1,5 +1,6 @@
 #include "VSTGUIEditor.h"
 
+#include "OffscreenDriver.h"
 #include "RunLoopEventLoop.h"
 
 #include <cstring>
@@ -121,9 +122,51 @@ tresult PLUGIN_API VSTGUIEditor::attached(void* parent, FIDString type) {
     return EditorView::attached(parent, type);
 }
 
+tresult PLUGIN_API VSTGUIEditor::attachedOffscreen() {
+    if (frame || offscreen)
+        return kResultFalse;
+    // The timer gets its loop once the driver exists; until then it only records its rate.
+    timer->setEventLoop(nullptr);
+    if (!open(nullptr, PlatformType::kDefaultNative) || !frame) {
+        close();
+        return kResultFalse;
+    }
+    offscreen = std::make_unique<OffscreenDriver>(frame);
+    // One clock for the frame's timers and the idle timer: the driver's, moved by the host.
+    hostLoop = EventLoopPtr(std::shared_ptr<void>{}, &offscreen->loop());
+    timer->setEventLoop(hostLoop);
+    timer->start();
+    offscreen->renderAll();
+    return EditorView::attached(nullptr, kPlatformTypeX11EmbedWindowID);
+}
+
+tresult PLUGIN_API VSTGUIEditor::advanceOffscreen(uint32 milliseconds) {
+    if (!offscreen)
+        return kResultFalse;
+    offscreen->advance(milliseconds);
+    return kResultOk;
+}
+
+tresult PLUGIN_API VSTGUIEditor::readOffscreenPixels(uint32* pixels, int32 width, int32 height,
+                                                     int32 stride) {
+    if (!offscreen)
+        return kResultFalse;
+    if (!pixels || width != getRect().getWidth() || height != getRect().getHeight() ||
+        stride < width)
+        return kInvalidArgument;
+    return offscreen->copyPixels(pixels, width, height, stride) ? kResultOk : kResultFalse;
+}
+
 tresult PLUGIN_API VSTGUIEditor::removed() {
     timer->stop();
+    // The driver lets the frame go before the editor closes it.
+    if (offscreen) {
+        offscreen->detach();
+        timer->setEventLoop(nullptr);
+        hostLoop = nullptr;
+    }
     close();
+    offscreen.reset();
     timer->setEventLoop(nullptr);
     hostLoop = nullptr;
     return EditorView::removed();

@@ -1,15 +1,21 @@
 #pragma once
 // The editor base: a VST 3 plug-in view that opens a frame in the host's window, runs
-// the idle timer on the host's run loop and passes the host's keys to the frame.
+// the idle timer on the host's run loop and passes the host's keys to the frame. Hosts
+// without a window (tools that picture the editor) open it off-screen instead.
 
 #include "Frame.h"
 #include "Timer.h"
+
+#include "IOffscreenPlugView.h"
 
 #include "public.sdk/source/vst/vsteditcontroller.h"
 
 namespace lumigui {
 
+class OffscreenDriver;
+
 class VSTGUIEditor : public Steinberg::Vst::EditorView,
+                     public Steinberg::IOffscreenPlugView,
                      public VSTGUIEditorInterface,
                      public CBaseObject {
   public:
@@ -46,12 +52,27 @@ class VSTGUIEditor : public Steinberg::Vst::EditorView,
     Steinberg::tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) override;
     Steinberg::tresult PLUGIN_API canResize() override { return Steinberg::kResultFalse; }
 
+    // Off-screen: the frame paints into an image and its timers run on the host's clock.
+    Steinberg::tresult PLUGIN_API attachedOffscreen() override;
+    Steinberg::tresult PLUGIN_API advanceOffscreen(Steinberg::uint32 milliseconds) override;
+    Steinberg::tresult PLUGIN_API readOffscreenPixels(Steinberg::uint32* pixels,
+                                                      Steinberg::int32 width,
+                                                      Steinberg::int32 height,
+                                                      Steinberg::int32 stride) override;
+
+    OBJ_METHODS(VSTGUIEditor, Steinberg::Vst::EditorView)
+    DEFINE_INTERFACES
+    DEF_INTERFACE(Steinberg::IOffscreenPlugView)
+    END_DEFINE_INTERFACES(Steinberg::Vst::EditorView)
+    REFCOUNT_METHODS(Steinberg::Vst::EditorView)
+
   protected:
     CFrame* frame = nullptr;
 
   private:
     CVSTGUITimer* timer;
     EventLoopPtr hostLoop;
+    std::unique_ptr<OffscreenDriver> offscreen;
 };
 
 // The host's key event as the toolkit's (VST 3 virtual key codes and modifiers).

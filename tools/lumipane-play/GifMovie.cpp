@@ -1,0 +1,272 @@
+#include "GifMovie.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
+
+namespace lumipane::play {
+namespace {
+
+// The global palette follows the 6-byte signature and the 7-byte screen descriptor.
+constexpr long kPaletteOffset = 13;
+constexpr size_t kLookupSize = 4096; // power of two, well above the palette's size
+constexpr uint32_t kEmptyKey = 0;    // pixels are opaque, so 0 is never a colour
+constexpr int kSeedColors = 160;     // of the 256, from the first picture
+
+GifFileType* asGif(void* gif) {
+    return static_cast<GifFileType*>(gif);
+}
+
+int writeToFile(GifFileType* gif, const GifByteType* bytes, int length) {
+    auto* file = static_cast<std::FILE*>(gif->UserData);
+    return int(std::fwrite(bytes, 1, size_t(length), file));
+}
+
+// Hundredths of a second from the movie's start, rounded, so that each delay is the
+// difference of two rounded times and the rounding never adds up.
+int64_t centiseconds(int64_t millis) {
+    return (millis + 5) / 10;
+}
+
+std::string gifError(int code) {
+    const char* text = GifErrorString(code);
+    return text ? text : "GIF error";
+}
+
+} // namespace
+
+std::unique_ptr<GifMovie> GifMovie::start(const std::string& path, int width, int height, int scale,
+                                          std::string& error) {
+    std::unique_ptr<GifMovie> movie(new GifMovie);
+    movie->width = width;
+    movie->height = height;
+    movie->scale = scale;
+    movie->file = std::make_unique<PendingFile>(path, error);
+    if (!movie->file->stream())
+        return nullptr;
+    int code = 0;
+    GifFileType* gif = EGifOpen(movie->file->stream(), writeToFile, &code);
+    if (!gif) {
+        error = gifError(code);
+        return nullptr;
+    }
+    movie->gif = gif;
+    EGifSetGifVersion(gif, true);
+    // Room for the whole palette now; its colours are filled in at the end.
+    ColorMapObject* map = GifMakeMapObject(kGifColors, nullptr);
+    if (!map) {
+        error = "out of memory";
+        return nullptr;
+    }
+    std::memset(map->Colors, 0, sizeof(GifColorType) * kGifColors);
+    const bool described =
+        EGifPutScreenDesc(gif, width * scale, height * scale, 8, 0, map) == GIF_OK;
+    GifFreeMapObject(map);
+    // Loop for ever, as pictures in pages and chats are expected to.
+    static const GifByteType loopName[] = "NETSCAPE2.0";
+    static const GifByteType loopForever[] = {1, 0, 0};
+    if (!described || EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
+        EGifPutExtensionBlock(gif, 11, loopName) != GIF_OK ||
+        EGifPutExtensionBlock(gif, 3, loopForever) != GIF_OK ||
+        EGifPutExtensionTrailer(gif) != GIF_OK) {
+        error = gifError(gif->Error);
+        return nullptr;
+    }
+    movie->shown.assign(size_t(width) * size_t(height), 0);
+    movie->lookupKeys.assign(kLookupSize, kEmptyKey);
+    movie->lookupIndex.assign(kLookupSize, 0);
+    movie->line.resize(size_t(width) * size_t(scale));
+    return movie;
+}
+
+GifMovie::~GifMovie() {
+    if (gif) {
+        int ignored = 0;
+        EGifCloseFile(asGif(gif), &ignored);
+    }
+}
+
+uint8_t GifMovie::indexOf(uint32_t rgb) {
+    rgb |= 0xFF000000u;
+    size_t slot = (rgb * 2654435761u) >> 20 & (kLookupSize - 1);
+    for (size_t probe = 0; probe < kLookupSize; ++probe, slot = (slot + 1) & (kLookupSize - 1)) {
+        if (lookupKeys[slot] == rgb)
+            return uint8_t(lookupIndex[slot]);
+        if (lookupKeys[slot] != kEmptyKey)
+            continue;
+        int index = 0;
+        if (palette.size() < size_t(kGifColors)) {
+            index = int(palette.size());
+            palette.push_back(rgb);
+        } else {
+            // A full palette: the nearest colour, remembered like an exact one.
+            ++approximated;
+            int64_t best = INT64_MAX;
+            for (size_t i = 0; i < palette.size(); ++i) {
+                const int dr = int(rgb >> 16 & 0xFF) - int(palette[i] >> 16 & 0xFF);
+                const int dg = int(rgb >> 8 & 0xFF) - int(palette[i] >> 8 & 0xFF);
+                const int db = int(rgb & 0xFF) - int(palette[i] & 0xFF);
+                const int64_t d = int64_t(dr) * dr + int64_t(dg) * dg + int64_t(db) * db;
+                if (d < best) {
+                    best = d;
+                    index = int(i);
+                }
+            }
+        }
+        // Keep the table at most half full so that probes stay short.
+        if (palette.size() + size_t(approximated) < kLookupSize / 2) {
+            lookupKeys[slot] = rgb;
+            lookupIndex[slot] = int16_t(index);
+        }
+        return uint8_t(index);
+    }
+    return 0;
+}
+
+void GifMovie::seedPalette(const std::vector<uint32_t>& pixels) {
+    // The glass over the LCD shades it into more colours than a GIF holds. The most
+    // common ones of the first picture (backlight, unlit dots, frame) come first and
+    // stay exact; the rest of the palette is kept for colours that appear later
+    // (lit dots, text), exact while room lasts.
+    std::unordered_map<uint32_t, int64_t> counts;
+    for (uint32_t p : pixels)
+        ++counts[p | 0xFF000000u];
+    std::vector<std::pair<int64_t, uint32_t>> byCount;
+    for (const auto& [color, count] : counts)
+        byCount.push_back({count, color});
+    std::sort(byCount.begin(), byCount.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    for (size_t i = 0; i < byCount.size() && i < size_t(kSeedColors); ++i)
+        indexOf(byCount[i].second);
+}
+
+bool GifMovie::addFrame(const std::vector<uint32_t>& pixels, int64_t millis, std::string& error) {
+    if (pixels.size() != shown.size()) {
+        error = "picture of the wrong size";
+        return false;
+    }
+    if (pendingMillis < 0) {
+        startMillis = millis;
+        seedPalette(pixels);
+    } else if (millis <= pendingMillis) {
+        error = "frames out of time order";
+        return false;
+    } else if (!writePending(millis, error)) {
+        return false;
+    }
+    pending = pixels;
+    pendingMillis = millis;
+    return true;
+}
+
+bool GifMovie::writePending(int64_t untilMillis, std::string& error) {
+    GifFileType* g = asGif(gif);
+    // Only the rectangle that differs from what is shown; the first frame is whole.
+    int left = 0, top = 0, right = width, bottom = height;
+    if (anyWritten) {
+        left = width;
+        right = -1;
+        top = -1;
+        bottom = -1;
+        for (int y = 0; y < height; ++y) {
+            const uint32_t* a = &pending[size_t(y) * size_t(width)];
+            const uint32_t* b = &shown[size_t(y) * size_t(width)];
+            if (std::memcmp(a, b, size_t(width) * sizeof(uint32_t)) == 0)
+                continue;
+            if (top < 0)
+                top = y;
+            bottom = y + 1;
+            int x0 = 0;
+            while (a[x0] == b[x0])
+                ++x0;
+            int x1 = width - 1;
+            while (a[x1] == b[x1])
+                --x1;
+            left = std::min(left, x0);
+            right = std::max(right, x1 + 1);
+        }
+        if (top < 0) { // unchanged: one pixel keeps the delay in the file
+            left = 0;
+            top = 0;
+            right = 1;
+            bottom = 1;
+        }
+    }
+    const int64_t delay =
+        centiseconds(untilMillis - startMillis) - centiseconds(pendingMillis - startMillis);
+    GraphicsControlBlock control{};
+    control.DisposalMode = DISPOSE_DO_NOT;
+    control.UserInputFlag = false;
+    control.DelayTime = int(std::clamp<int64_t>(delay, 0, 65535));
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    GifByteType extension[4];
+    EGifGCBToExtension(&control, extension);
+    const int w = right - left;
+    if (EGifPutExtension(g, GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_OK ||
+        EGifPutImageDesc(g, left * scale, top * scale, w * scale, (bottom - top) * scale, false,
+                         nullptr) != GIF_OK) {
+        error = gifError(g->Error);
+        return false;
+    }
+    for (int y = top; y < bottom; ++y) {
+        const uint32_t* row = &pending[size_t(y) * size_t(width) + size_t(left)];
+        uint8_t* out = line.data();
+        uint32_t lastColor = 0;
+        uint8_t lastIndex = 0;
+        for (int x = 0; x < w; ++x) {
+            if (row[x] != lastColor || x == 0) {
+                lastColor = row[x];
+                lastIndex = indexOf(lastColor);
+            }
+            for (int k = 0; k < scale; ++k)
+                *out++ = lastIndex;
+        }
+        for (int k = 0; k < scale; ++k)
+            if (EGifPutLine(g, line.data(), w * scale) != GIF_OK) {
+                error = gifError(g->Error);
+                return false;
+            }
+        std::memcpy(&shown[size_t(y) * size_t(width) + size_t(left)], row,
+                    size_t(w) * sizeof(uint32_t));
+    }
+    anyWritten = true;
+    ++written;
+    return true;
+}
+
+bool GifMovie::finish(int64_t endMillis, bool replace, std::string& error) {
+    if (pendingMillis < 0) {
+        error = "no frame to write";
+        return false;
+    }
+    if (!writePending(std::max(endMillis, pendingMillis + 10), error))
+        return false;
+    int code = 0;
+    const int closed = EGifCloseFile(asGif(gif), &code);
+    gif = nullptr;
+    if (closed != GIF_OK) {
+        error = gifError(code);
+        return false;
+    }
+    // The palette as it ended up, over the room kept for it.
+    std::FILE* stream = file->stream();
+    GifByteType colors[kGifColors * 3] = {};
+    for (size_t i = 0; i < palette.size(); ++i) {
+        colors[i * 3] = GifByteType(palette[i] >> 16);
+        colors[i * 3 + 1] = GifByteType(palette[i] >> 8);
+        colors[i * 3 + 2] = GifByteType(palette[i]);
+    }
+    if (std::fflush(stream) != 0 || std::fseek(stream, kPaletteOffset, SEEK_SET) != 0 ||
+        std::fwrite(colors, 1, sizeof colors, stream) != sizeof colors) {
+        error = std::strerror(errno ? errno : EIO);
+        return false;
+    }
+    return file->commit(replace, error);
+}
+
+} // namespace lumipane::play

@@ -1,0 +1,66 @@
+#pragma once
+// An animated GIF of the editor, written as the song plays: frames streamed to a
+// temporary file (each only the area that changed), delays in hundredths of a second
+// taken from the song clock so that the animation does not drift, and one global
+// palette of the exact colours seen, filled in when the movie ends.
+
+#include "PictureFile.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace lumipane::play {
+
+// GIF palettes hold this many colours.
+inline constexpr int kGifColors = 256;
+
+class GifMovie {
+  public:
+    // Starts the movie of `width` x `height` pictures, each pixel drawn `scale` x
+    // `scale`. Null with the reason in `error` when the file cannot be started.
+    static std::unique_ptr<GifMovie> start(const std::string& path, int width, int height,
+                                           int scale, std::string& error);
+    ~GifMovie(); // an unfinished movie leaves no file
+    GifMovie(const GifMovie&) = delete;
+    GifMovie& operator=(const GifMovie&) = delete;
+
+    // The picture shown from `millis` on (later than the previous frame's time).
+    bool addFrame(const std::vector<uint32_t>& pixels, int64_t millis, std::string& error);
+    // The last frame shows until `endMillis`; the file gets its name (an existing
+    // one is replaced only when `replace`).
+    bool finish(int64_t endMillis, bool replace, std::string& error);
+
+    int64_t framesWritten() const { return written; }
+    // Colours that did not fit the palette and were drawn with the nearest one.
+    int64_t approximatedColors() const { return approximated; }
+
+  private:
+    GifMovie() = default;
+    bool writePending(int64_t untilMillis, std::string& error);
+    uint8_t indexOf(uint32_t rgb);
+    void seedPalette(const std::vector<uint32_t>& pixels);
+
+    std::unique_ptr<PendingFile> file;
+    void* gif = nullptr; // GifFileType
+    int width = 0;
+    int height = 0;
+    int scale = 1;
+    int64_t startMillis = 0;
+    // The picture the viewer shows after the frames written so far, and the one
+    // waiting for its delay.
+    std::vector<uint32_t> shown;
+    std::vector<uint32_t> pending;
+    int64_t pendingMillis = -1;
+    bool anyWritten = false;
+    int64_t written = 0;
+    int64_t approximated = 0;
+    // Palette, in order of first appearance, and an open-addressed lookup of it.
+    std::vector<uint32_t> palette;
+    std::vector<uint32_t> lookupKeys;
+    std::vector<int16_t> lookupIndex;
+    std::vector<uint8_t> line;
+};
+
+} // namespace lumipane::play

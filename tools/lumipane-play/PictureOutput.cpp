@@ -1,0 +1,140 @@
+#include "PictureOutput.h"
+
+#include "EditorCanvas.h"
+#include "GifMovie.h"
+#include "PictureFile.h"
+#include "PngPicture.h"
+#include "SongPlayer.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+
+namespace lumipane::play {
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void onPictureInterrupt(int) {
+    interrupted = 1;
+}
+
+std::string pngName(int64_t number, int64_t millis) {
+    char name[64];
+    std::snprintf(name, sizeof name, "frame-%05lld-%05lld.%03llds.png", (long long)number,
+                  (long long)(millis / 1000), (long long)(millis % 1000));
+    return name;
+}
+
+} // namespace
+
+int writeSongPictures(PluginSession& session, const Song& song, const PlayOptions& options,
+                      const PlayStreams& streams) {
+    auto fail = [&](const std::string& subject, const std::string& why) {
+        std::fprintf(streams.err, "lumipane-play: %s: %s\n", subject.c_str(), why.c_str());
+        return 1;
+    };
+    const bool gif = options.output == PlayOutput::Gif;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!gif && !fs::is_directory(options.outputPath, ec))
+        return fail(options.outputPath, "not a directory");
+    if (gif && !options.force && pathExists(options.outputPath))
+        return fail(options.outputPath, "exists already (give --force to replace it)");
+
+    std::string error;
+    std::unique_ptr<EditorCanvas> canvas = EditorCanvas::open(session, error);
+    if (!canvas)
+        return fail("editor", error);
+    std::unique_ptr<GifMovie> movie;
+    if (gif) {
+        movie = GifMovie::start(options.outputPath, canvas->width(), canvas->height(),
+                                options.scale, error);
+        if (!movie)
+            return fail(options.outputPath, error);
+    }
+
+    interrupted = 0;
+    void (*previousHandler)(int) = std::signal(SIGINT, onPictureInterrupt);
+    const int64_t songMillis = song.endSample * 1000 / kSampleRate;
+    const int64_t endOfRange = options.toMillis >= 0 ? options.toMillis : songMillis;
+    const bool showProgress = streams.errIsTerminal && endOfRange - options.fromMillis >= 20000;
+    auto lastProgress = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    int64_t pngCount = 0;
+    int64_t lastMillis = -1;
+    bool cut = false;
+    std::string failure;
+    std::string failedSubject;
+
+    const FrameSink sink = [&](const PlayedFrame& played) {
+        if (interrupted)
+            return false;
+        if (options.toMillis >= 0 && played.songMillis >= options.toMillis) {
+            cut = true;
+            return false;
+        }
+        const bool changed = canvas->read();
+        if (played.songMillis < options.fromMillis)
+            return true;
+        const bool first = lastMillis < 0;
+        lastMillis = played.songMillis;
+        if (showProgress) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - lastProgress >= std::chrono::milliseconds(200)) {
+                lastProgress = now;
+                const int64_t span = std::max<int64_t>(1, endOfRange - options.fromMillis);
+                const int64_t percent =
+                    std::min<int64_t>(100, (played.songMillis - options.fromMillis) * 100 / span);
+                std::fprintf(streams.err, "\rwriting %s %3lld%%\x1b[K", gif ? "GIF" : "PNGs",
+                             (long long)percent);
+                std::fflush(streams.err);
+            }
+        }
+        if (gif) {
+            if ((first || changed) &&
+                !movie->addFrame(canvas->pixels(), played.songMillis, error)) {
+                failedSubject = options.outputPath;
+                failure = error;
+                return false;
+            }
+            return true;
+        }
+        if (!first && !changed && options.atMillis.empty())
+            return true;
+        const std::string path =
+            (fs::path(options.outputPath) / pngName(++pngCount, played.songMillis)).string();
+        if (!writePngPicture(path, canvas->pixels(), canvas->width(), canvas->height(),
+                             options.scale, options.force, error)) {
+            failedSubject = path;
+            failure = error;
+            return false;
+        }
+        return true;
+    };
+    playSong(session, song, options.atMillis, sink);
+    std::signal(SIGINT, previousHandler);
+    if (showProgress)
+        std::fputs("\r\x1b[K", streams.err);
+
+    if (!failure.empty())
+        return fail(failedSubject, failure);
+    if (interrupted)
+        return 130; // the GIF's temporary file goes with the movie
+    if (lastMillis < 0)
+        return fail(options.songPath, "the song ends before --from");
+    if (gif) {
+        // The last picture stays for one tick of the display, or up to the cut.
+        const int64_t end = cut ? options.toMillis : lastMillis + kFramePeriodMillis;
+        if (!movie->finish(end, options.force, error))
+            return fail(options.outputPath, error);
+        if (movie->approximatedColors() > 0)
+            std::fprintf(streams.err,
+                         "lumipane-play: %s: %lld colours beyond the GIF's 256 were drawn with "
+                         "the nearest one\n",
+                         options.outputPath.c_str(), (long long)movie->approximatedColors());
+    }
+    return 0;
+}
+
+} // namespace lumipane::play
