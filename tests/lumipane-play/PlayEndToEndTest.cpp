@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -631,7 +632,12 @@ struct GifReading {
 GifReading readGif(const std::string& path) {
     GifReading reading;
     int error = 0;
-    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+    // Closed when the last picture reader lets go of it.
+    std::shared_ptr<GifFileType> file(DGifOpenFileName(path.c_str(), &error), [](GifFileType* g) {
+        if (g)
+            DGifCloseFile(g, nullptr);
+    });
+    GifFileType* gif = file.get();
     if (!gif || DGifSlurp(gif) != GIF_OK) {
         ADD_FAILURE() << "unreadable GIF " << path;
         return reading;
@@ -644,7 +650,7 @@ GifReading readGif(const std::string& path) {
         starts.push_back(reading.delaySum);
         reading.delaySum += control.DelayTime;
     }
-    reading.pictureAt = [gif, starts](int64_t cs) {
+    reading.pictureAt = [file, gif, starts](int64_t cs) {
         Picture picture;
         picture.width = gif->SWidth;
         picture.height = gif->SHeight;
