@@ -26,7 +26,7 @@ std::shared_ptr<const PlatformBitmap> loadPng(const std::string& path) {
         cairo_surface_destroy(surface);
         return nullptr;
     }
-    auto pixels = std::make_shared<const PlatformBitmap>(surface);
+    auto pixels = std::make_shared<const PlatformBitmap>(surface, path);
     cache[path] = pixels;
     return pixels;
 }
@@ -42,6 +42,40 @@ CBitmap* CBitmap::fromFile(const std::string& path) {
     auto* bitmap = new CBitmap();
     bitmap->pixels = loadPng(path);
     return bitmap;
+}
+
+const PlatformBitmap* CBitmap::platformBitmap(double scale, double& pixelsPerUnit) const {
+    pixelsPerUnit = 1;
+    if (!pixels)
+        return nullptr;
+    if (scale > 1)
+        if (const PlatformBitmap* twin = pixels->doubleDensity()) {
+            pixelsPerUnit = 2;
+            return twin;
+        }
+    return pixels.get();
+}
+
+std::string doubleDensityName(const std::string& path) {
+    const auto slash = path.rfind('/');
+    const auto dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return path + "@2x";
+    return path.substr(0, dot) + "@2x" + path.substr(dot);
+}
+
+const PlatformBitmap* PlatformBitmap::doubleDensity() const {
+    if (!twinLookedFor) {
+        twinLookedFor = true;
+        if (!path.empty())
+            if (auto candidate = loadPng(doubleDensityName(path)))
+                if (cairo_image_surface_get_width(candidate->surface) ==
+                        2 * cairo_image_surface_get_width(surface) &&
+                    cairo_image_surface_get_height(candidate->surface) ==
+                        2 * cairo_image_surface_get_height(surface))
+                    twin = std::move(candidate);
+    }
+    return twin.get();
 }
 
 double CBitmap::getWidth() const {

@@ -40,7 +40,8 @@ bool pixelExactAndDisjoint(const std::vector<CRect>& rects) {
 
 } // namespace
 
-CairoDrawContext::CairoDrawContext(cairo_t* c) : cr(c) {}
+CairoDrawContext::CairoDrawContext(cairo_t* c, double s)
+    : cr(c), scale(s > 0 && std::isfinite(s) ? s : 1.0), scaled(scale != 1.0) {}
 
 CairoDrawContext::~CairoDrawContext() {
     if (solid)
@@ -102,8 +103,9 @@ bool CairoDrawContext::drawTextMask(const CFontDesc& font, std::string_view utf8
     const State& state = states.back();
     if (openGroups > 0 || !state.clipPixelExact)
         return false;
-    const double x = baseline.x + state.dx;
-    const double y = baseline.y + state.dy;
+    const CPoint device = toDevice(baseline);
+    const double x = device.x;
+    const double y = device.y;
     if (!(std::abs(x) < 1e8 && std::abs(y) < 1e8))
         return false;
     pixman_image_t* destination = targetImage();
@@ -111,7 +113,10 @@ bool CairoDrawContext::drawTextMask(const CFontDesc& font, std::string_view utf8
         return false;
     const double wholeX = std::floor(x);
     const double wholeY = std::floor(y);
-    const auto mask = textMask(font, utf8, x - wholeX, y - wholeY);
+    const auto mask =
+        scaled ? textMask(CFontDesc(font.getName(), font.getSize() * scale, font.getStyle()), utf8,
+                          x - wholeX, y - wholeY)
+               : textMask(font, utf8, x - wholeX, y - wholeY);
     if (!mask)
         return false;
     if (!mask->image || color.alpha == 0 || state.alpha <= 0.0f)
@@ -126,7 +131,7 @@ bool CairoDrawContext::drawTextMask(const CFontDesc& font, std::string_view utf8
                 top + pixman_image_get_height(mask->image));
     drawn.bound(
         CRect(0, 0, pixman_image_get_width(destination), pixman_image_get_height(destination)));
-    if (drawn.isEmpty() || !needsDrawing(CRect(drawn).offset(-state.dx, -state.dy)))
+    if (drawn.isEmpty() || !clipTouches(drawn))
         return true;
     pixman_image_t* source = solidSource(color);
     if (!source)
@@ -209,7 +214,12 @@ void CairoDrawContext::translate(double dx, double dy) {
 }
 
 CRect CairoDrawContext::toDevice(const CRect& r) const {
-    return CRect(r).offset(states.back().dx, states.back().dy);
+    const CRect moved = CRect(r).offset(states.back().dx, states.back().dy);
+    return scaled ? scaledToPixels(moved, scale) : moved;
+}
+
+CPoint CairoDrawContext::toDevice(const CPoint& p) const {
+    return {(p.x + states.back().dx) * scale, (p.y + states.back().dy) * scale};
 }
 
 void CairoDrawContext::intersectClip(const std::vector<CRect>& deviceRects) {
@@ -255,10 +265,13 @@ bool CairoDrawContext::clipIsEmpty() const {
 }
 
 bool CairoDrawContext::needsDrawing(const CRect& rect) const {
+    return clipTouches(toDevice(rect));
+}
+
+bool CairoDrawContext::clipTouches(const CRect& device) const {
     const State& state = states.back();
     if (!state.clipped)
         return true;
-    const CRect device = toDevice(rect);
     for (size_t i = state.clipBegin; i < state.clipEnd; ++i)
         if (clipRects[i].rectOverlap(device))
             return true;
@@ -324,9 +337,12 @@ void CairoDrawContext::frameRect(const CRect& r, const CColor& color) {
     cairo_save(cr);
     applyCairoClip();
     setSource(color);
-    cairo_set_line_width(cr, 1.0);
-    // Half-pixel inset keeps a one-pixel line on whole pixels.
-    const CRect line = toDevice(CRect(r.left + 0.5, r.top + 0.5, r.right - 0.5, r.bottom - 0.5));
+    // A line of one unit, on whole pixels: inset by half its width.
+    const double width = scaled ? std::max(1.0, std::round(scale)) : 1.0;
+    cairo_set_line_width(cr, width);
+    const CRect outer = toDevice(r);
+    const CRect line(outer.left + width / 2, outer.top + width / 2, outer.right - width / 2,
+                     outer.bottom - width / 2);
     cairo_rectangle(cr, line.left, line.top, line.getWidth(), line.getHeight());
     cairo_stroke(cr);
     cairo_restore(cr);
@@ -339,9 +355,11 @@ void CairoDrawContext::drawLine(const CPoint& from, const CPoint& to, const CCol
     cairo_save(cr);
     applyCairoClip();
     setSource(color);
-    cairo_set_line_width(cr, width);
-    cairo_move_to(cr, from.x + states.back().dx, from.y + states.back().dy);
-    cairo_line_to(cr, to.x + states.back().dx, to.y + states.back().dy);
+    cairo_set_line_width(cr, width * scale);
+    const CPoint start = toDevice(from);
+    const CPoint end = toDevice(to);
+    cairo_move_to(cr, start.x, start.y);
+    cairo_line_to(cr, end.x, end.y);
     cairo_stroke(cr);
     cairo_restore(cr);
 }
@@ -353,6 +371,11 @@ void CairoDrawContext::drawBitmap(const CBitmap& bitmap, const CRect& dest,
     if (!pixels || dest.isEmpty() || alpha <= 0.0f || !needsDrawing(dest))
         return;
     const CRect device = toDevice(dest);
+    if (scaled) {
+        drawScaledBitmap(bitmap, device,
+                         toDevice(dest.getTopLeft().offset(-sourceOffset.x, -sourceOffset.y)));
+        return;
+    }
     const CPoint origin(device.left - sourceOffset.x, device.top - sourceOffset.y);
     if (copyPixels(pixels->pixmanImage(alpha), device, origin))
         return;
@@ -363,6 +386,33 @@ void CairoDrawContext::drawBitmap(const CBitmap& bitmap, const CRect& dest,
     fillClipped(device);
 }
 
+void CairoDrawContext::drawScaledBitmap(const CBitmap& bitmap, const CRect& device,
+                                        const CPoint& origin) {
+    double pixelsPerUnit = 1;
+    const PlatformBitmap* pixels = bitmap.platformBitmap(scale, pixelsPerUnit);
+    const float alpha = states.back().alpha;
+    if (!pixels)
+        return;
+    // At the bitmap's own density it is copied pixel for pixel.
+    if (pixelsPerUnit == scale &&
+        copyPixels(pixels->pixmanImage(alpha), device, CPoint(origin.x, origin.y)))
+        return;
+    cairo_surface_t* surface = alpha >= 1.0f ? pixels->surface : pixels->faded(alpha);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+    // Device pixel p shows bitmap pixel (p - origin) * pixelsPerUnit / scale.
+    cairo_matrix_t matrix;
+    const double ratio = pixelsPerUnit / scale;
+    cairo_matrix_init_scale(&matrix, ratio, ratio);
+    cairo_matrix_translate(&matrix, -origin.x, -origin.y);
+    cairo_pattern_set_matrix(pattern, &matrix);
+    cairo_pattern_set_filter(pattern, ratio > 1 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
+    // The edge pixels repeat outward, so that views do not fade out at their borders.
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_set_source(cr, pattern);
+    cairo_pattern_destroy(pattern);
+    fillClipped(device);
+}
+
 void CairoDrawContext::drawText(const CFontDesc& font, std::string_view utf8,
                                 const CPoint& baseline, const CColor& color) {
     if (utf8.empty() || clipIsEmpty() || drawTextMask(font, utf8, baseline, color))
@@ -370,9 +420,13 @@ void CairoDrawContext::drawText(const CFontDesc& font, std::string_view utf8,
     const std::string text(utf8);
     cairo_save(cr);
     applyCairoClip();
-    applyFont(cr, font);
+    if (scaled)
+        applyFont(cr, CFontDesc(font.getName(), font.getSize() * scale, font.getStyle()));
+    else
+        applyFont(cr, font);
     setSource(color);
-    cairo_move_to(cr, baseline.x + states.back().dx, baseline.y + states.back().dy);
+    const CPoint device = toDevice(baseline);
+    cairo_move_to(cr, device.x, device.y);
     cairo_show_text(cr, text.c_str());
     cairo_new_path(cr);
     cairo_restore(cr);

@@ -13,8 +13,10 @@ namespace lumigui {
 
 class CairoDrawContext : public CDrawContext {
   public:
-    // Draws into `cr`, which stays owned by the caller.
-    explicit CairoDrawContext(cairo_t* cr);
+    // Draws into `cr`, which stays owned by the caller, at `scale` device pixels per unit:
+    // callers work in units, rectangles land on whole pixels, text is laid out at the
+    // scaled size and bitmaps come from their double-density twins where they have one.
+    explicit CairoDrawContext(cairo_t* cr, double scale = 1.0);
     ~CairoDrawContext() override;
     CairoDrawContext(const CairoDrawContext&) = delete;
     CairoDrawContext& operator=(const CairoDrawContext&) = delete;
@@ -59,6 +61,9 @@ class CairoDrawContext : public CDrawContext {
     };
     void setSource(const CColor& color);
     CRect toDevice(const CRect& r) const;
+    CPoint toDevice(const CPoint& p) const;
+    // Draws `bitmap` at a scale factor other than 1.
+    void drawScaledBitmap(const CBitmap& bitmap, const CRect& device, const CPoint& origin);
     // Replaces the current clip by its intersection with the union of `deviceRects`.
     void intersectClip(const std::vector<CRect>& deviceRects);
     // Adds the pieces of `device` inside the clip to Cairo's path; false when none is left.
@@ -68,6 +73,8 @@ class CairoDrawContext : public CDrawContext {
     // Gives Cairo the current clip for calls that are not plain rectangles.
     void applyCairoClip();
     bool clipIsEmpty() const;
+    // Whether `device` (device pixels) touches the current clip.
+    bool clipTouches(const CRect& device) const;
     // The target's pixels for pixman, when the target is an image surface drawn 1:1.
     pixman_image_t* targetImage();
     // Runs `composite` for each piece of `drawn` inside the current clip, on a
@@ -83,6 +90,8 @@ class CairoDrawContext : public CDrawContext {
     // would composite for it.
     pixman_image_t* solidSource(const CColor& color);
     cairo_t* cr;
+    const double scale;
+    const bool scaled;
     // The last solid source and what it was made for.
     pixman_image_t* solid = nullptr;
     CColor solidColor{};

@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <memory>
 #include <pixman.h>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace lumigui {
 
@@ -13,7 +15,10 @@ class CFontDesc;
 
 struct PlatformBitmap {
     cairo_surface_t* surface = nullptr;
-    explicit PlatformBitmap(cairo_surface_t* s) : surface(s) {}
+    // The file it was read from; its double-density twin lies next to it.
+    std::string path;
+    explicit PlatformBitmap(cairo_surface_t* s, std::string file = {})
+        : surface(s), path(std::move(file)) {}
     ~PlatformBitmap();
     PlatformBitmap(const PlatformBitmap&) = delete;
     PlatformBitmap& operator=(const PlatformBitmap&) = delete;
@@ -24,6 +29,9 @@ struct PlatformBitmap {
     // The same pixels (faded to `alpha`) for drawing with pixman directly, or null when
     // their format has no pixman twin.
     pixman_image_t* pixmanImage(float alpha) const;
+    // The double-density twin (twice as wide and high), read on first use; null when
+    // there is none or it does not have that size.
+    const PlatformBitmap* doubleDensity() const;
 
   private:
     struct Faded {
@@ -35,6 +43,8 @@ struct PlatformBitmap {
     mutable Faded fadedCopies[kFadedCopies] = {};
     mutable size_t nextCopy = 0;
     mutable pixman_image_t* image = nullptr;
+    mutable std::shared_ptr<const PlatformBitmap> twin;
+    mutable bool twinLookedFor = false;
     const Faded* fadedCopy(float alpha) const;
 };
 

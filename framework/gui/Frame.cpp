@@ -62,6 +62,24 @@ void CFrame::close() {
     forget();
 }
 
+bool CFrame::setScaleFactor(double factor) {
+    if (!(factor >= kMinScaleFactor && factor <= kMaxScaleFactor))
+        return false;
+    if (factor == scaleFactor)
+        return true;
+    scaleFactor = factor;
+    if (closing)
+        return true;
+    if (platform)
+        platform->scaleFactorChanged();
+    invalid();
+    return true;
+}
+
+CRect CFrame::getPixelSize() const {
+    return scaledToPixels(CRect(0, 0, getWidth(), getHeight()), scaleFactor);
+}
+
 EventLoopPtr CFrame::getEventLoop() const {
     if (eventLoop)
         return eventLoop;

@@ -35,6 +35,16 @@ class CFrame : public CViewContainer {
     void close();
     bool isClosing() const { return closing; }
 
+    // Device pixels per view unit (the host's content scale). Views, areas and events
+    // stay in view units; the platform draws and reads input at this scale. Factors
+    // outside kMinScaleFactor to kMaxScaleFactor (or not numbers) are refused.
+    static constexpr double kMinScaleFactor = 0.5;
+    static constexpr double kMaxScaleFactor = 4.0;
+    bool setScaleFactor(double factor);
+    double getScaleFactor() const { return scaleFactor; }
+    // The frame's size in device pixels at its scale factor.
+    CRect getPixelSize() const;
+
     void setEventLoop(EventLoopPtr loop) { eventLoop = std::move(loop); }
     // The loop that timers and child processes of this frame use.
     EventLoopPtr getEventLoop() const;
@@ -84,6 +94,7 @@ class CFrame : public CViewContainer {
     bool modalHasMouse = false;
     bool closing = false;
     bool tornDown = false;
+    double scaleFactor = 1.0;
     std::vector<CRect> pendingAreas;
 };
 

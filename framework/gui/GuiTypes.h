@@ -2,6 +2,7 @@
 // Geometry, colours and input records shared by every view of the toolkit.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace lumigui {
@@ -66,6 +67,19 @@ struct CRect {
     }
     bool operator==(const CRect&) const = default;
 };
+
+// The device pixels that `r` (in view units) covers at `scale` pixels per unit. Each edge
+// is rounded on its own, so rectangles that touch in units touch in pixels too.
+inline CRect scaledToPixels(const CRect& r, double scale) {
+    auto edge = [scale](double v) { return std::floor(v * scale + 0.5); };
+    return {edge(r.left), edge(r.top), edge(r.right), edge(r.bottom)};
+}
+
+// The view units that device pixels `r` show at `scale`, widened to whole units.
+inline CRect pixelsToUnits(const CRect& r, double scale) {
+    return {std::floor(r.left / scale), std::floor(r.top / scale), std::ceil(r.right / scale),
+            std::ceil(r.bottom / scale)};
+}
 
 struct CColor {
     uint8_t red = 0;

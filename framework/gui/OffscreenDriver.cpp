@@ -7,11 +7,32 @@
 namespace lumigui {
 
 OffscreenDriver::OffscreenDriver(CFrame* f) : frame(f) {
-    const CRect& r = frame->getViewSize();
-    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(r.getWidth()),
-                                         static_cast<int>(r.getHeight()));
+    scaleFactorChanged();
     frame->setPlatformFrame(this);
     frame->setEventLoop(eventLoop);
+}
+
+void OffscreenDriver::scaleFactorChanged() {
+    if (!frame)
+        return;
+    const CRect pixels = frame->getPixelSize();
+    if (surface)
+        cairo_surface_destroy(surface);
+    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(pixels.getWidth()),
+                                         static_cast<int>(pixels.getHeight()));
+}
+
+int OffscreenDriver::imageWidth() const {
+    return cairo_image_surface_get_width(surface);
+}
+
+int OffscreenDriver::imageHeight() const {
+    return cairo_image_surface_get_height(surface);
+}
+
+CPoint OffscreenDriver::toUnits(double x, double y) const {
+    const double scale = frame ? frame->getScaleFactor() : 1.0;
+    return {x / scale, y / scale};
 }
 
 OffscreenDriver::~OffscreenDriver() {
@@ -31,7 +52,7 @@ std::vector<CRect> OffscreenDriver::render() {
     if (!frame)
         return {};
     cairo_t* cr = cairo_create(surface);
-    CairoDrawContext context(cr);
+    CairoDrawContext context(cr, frame->getScaleFactor());
     auto painted = frame->paintPendingAreas(context);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
@@ -93,15 +114,15 @@ bool OffscreenDriver::savePng(const std::string& path) const {
 }
 
 CMouseEventResult OffscreenDriver::mouseDown(double x, double y, int32_t buttons) {
-    return frame ? frame->platformOnMouseDown(CPoint(x, y), buttons) : kMouseEventNotHandled;
+    return frame ? frame->platformOnMouseDown(toUnits(x, y), buttons) : kMouseEventNotHandled;
 }
 
 CMouseEventResult OffscreenDriver::mouseUp(double x, double y, int32_t buttons) {
-    return frame ? frame->platformOnMouseUp(CPoint(x, y), buttons) : kMouseEventNotHandled;
+    return frame ? frame->platformOnMouseUp(toUnits(x, y), buttons) : kMouseEventNotHandled;
 }
 
 CMouseEventResult OffscreenDriver::mouseMoved(double x, double y, int32_t buttons) {
-    return frame ? frame->platformOnMouseMoved(CPoint(x, y), buttons) : kMouseEventNotHandled;
+    return frame ? frame->platformOnMouseMoved(toUnits(x, y), buttons) : kMouseEventNotHandled;
 }
 
 void OffscreenDriver::click(double x, double y, int32_t buttons) {

@@ -1,6 +1,9 @@
 #pragma once
 // Runs a frame with no display at all: it renders into an image, takes injected mouse
 // and keyboard events and timer ticks, and saves PNG snapshots. Tests and tools use it.
+// Like a window, it speaks in device pixels: the image is the frame's size times its
+// scale factor, and pixel() and the mouse take image coordinates (at factor 1 these are
+// the frame's own).
 
 #include "EventLoop.h"
 #include "Frame.h"
@@ -50,11 +53,17 @@ class OffscreenDriver : public IPlatformFrame {
     // Types each character of `utf8` as a key press.
     void typeText(const std::string& utf8);
 
+    int imageWidth() const;
+    int imageHeight() const;
+
     void areasInvalidated() override {}
+    // The image takes the frame's new pixel size; it is painted again as a whole.
+    void scaleFactorChanged() override;
     // Painting waits for render(), so that tests see what one idle step recorded.
     void idleDone() override {}
 
   private:
+    CPoint toUnits(double x, double y) const;
     SharedPointer<CFrame> frame;
     std::shared_ptr<ManualEventLoop> eventLoop = std::make_shared<ManualEventLoop>();
     cairo_surface_t* surface = nullptr;

@@ -19,6 +19,8 @@ class IPlatformFrame {
     virtual void areasInvalidated() = 0;
     // The frame's idle work is done: a good moment to paint.
     virtual void idleDone() = 0;
+    // The frame's scale factor changed: the window (or image) takes its new pixel size.
+    virtual void scaleFactorChanged() {}
 };
 
 // Creates the window-system side of `frame` inside `parent`; null when that cannot be

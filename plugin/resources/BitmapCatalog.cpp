@@ -50,6 +50,22 @@ std::span<const BitmapEntry> bitmapCatalog() {
     return kCatalog;
 }
 
+std::string doubleDensityFileName(std::string_view name) {
+    const std::string_view extension = ".png";
+    if (name.ends_with(extension))
+        name.remove_suffix(extension.size());
+    return std::string(name) + "@2x.png";
+}
+
+Canvas drawBitmap(const BitmapEntry& bitmap, int density) {
+    Canvas canvas(bitmap.width * density, bitmap.height * density);
+    if (canvas.ok()) {
+        cairo_scale(canvas.context(), density, density);
+        bitmap.paint(canvas.context());
+    }
+    return canvas;
+}
+
 bool writeBitmaps(const std::filesystem::path& directory, std::string& error) {
     std::error_code code;
     std::filesystem::create_directories(directory, code);
@@ -58,36 +74,44 @@ bool writeBitmaps(const std::filesystem::path& directory, std::string& error) {
         return false;
     }
     for (const BitmapEntry& bitmap : kCatalog) {
-        Canvas canvas(bitmap.width, bitmap.height);
-        if (canvas.ok())
-            bitmap.paint(canvas.context());
-        if (!canvas.ok()) {
-            error = "drawing " + std::string(bitmap.name) + " failed";
-            return false;
+        for (const int density : {1, kDoubleDensity}) {
+            const std::string name =
+                density == 1 ? std::string(bitmap.name) : doubleDensityFileName(bitmap.name);
+            Canvas canvas = drawBitmap(bitmap, density);
+            if (!canvas.ok()) {
+                error = "drawing " + name + " failed";
+                return false;
+            }
+            if (!canvas.writePng(directory / name, error))
+                return false;
         }
-        if (!canvas.writePng(directory / bitmap.name, error))
-            return false;
     }
     return true;
 }
 
 bool verifyBitmaps(const std::filesystem::path& directory, std::string& error) {
-    for (const BitmapEntry& bitmap : kCatalog) {
-        const std::filesystem::path file = directory / bitmap.name;
-        Canvas image = Canvas::readPng(file);
-        if (!image.ok()) {
-            error = file.string() + " is missing or not a PNG image";
-            return false;
-        }
-        if (cairo_image_surface_get_format(image.surface()) != CAIRO_FORMAT_ARGB32) {
-            error = file.string() + " has no alpha channel";
-            return false;
-        }
-        if (image.width() != bitmap.width || image.height() != bitmap.height) {
-            error = file.string() + " is " + std::to_string(image.width()) + " x " +
-                    std::to_string(image.height()) + ", expected " + std::to_string(bitmap.width) +
-                    " x " + std::to_string(bitmap.height);
-            return false;
+    for (const BitmapEntry& entry : kCatalog) {
+        for (const int density : {1, kDoubleDensity}) {
+            const BitmapEntry bitmap{entry.name, entry.width * density, entry.height * density,
+                                     entry.paint};
+            const std::filesystem::path file =
+                directory /
+                (density == 1 ? std::string(entry.name) : doubleDensityFileName(entry.name));
+            Canvas image = Canvas::readPng(file);
+            if (!image.ok()) {
+                error = file.string() + " is missing or not a PNG image";
+                return false;
+            }
+            if (cairo_image_surface_get_format(image.surface()) != CAIRO_FORMAT_ARGB32) {
+                error = file.string() + " has no alpha channel";
+                return false;
+            }
+            if (image.width() != bitmap.width || image.height() != bitmap.height) {
+                error = file.string() + " is " + std::to_string(image.width()) + " x " +
+                        std::to_string(image.height()) + ", expected " +
+                        std::to_string(bitmap.width) + " x " + std::to_string(bitmap.height);
+                return false;
+            }
         }
     }
     return true;

@@ -1,10 +1,11 @@
 // Writes the bundle's moduleinfo.json from the module's own factory, so the file
-// always says what the factory answers.
+// always says what the factory answers, with the editor pictures the bundle carries.
 
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 
+#include "BundleSnapshots.h"
 #include "ModuleEntry.h"
 #include "ModuleInfo.h"
 #include "PluginFactory.h"
@@ -17,8 +18,8 @@ int main(int argc, char** argv) {
     }
     Steinberg::IPtr<lumipane::vst::PluginFactory> factory =
         Steinberg::owned(lumipane::vst::createModuleFactory());
-    const std::string json =
-        lumipane::vst::moduleInfoJson(*factory, "LUMIPANE", lumipane::kPluginVersion);
+    const std::string json = lumipane::vst::moduleInfoJson(
+        *factory, "LUMIPANE", lumipane::kPluginVersion, lumipane::bundleSnapshots());
     std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
     out << json;
     out.close();

@@ -10,6 +10,7 @@
 #include "LcdProbes.h"
 #include "PluginHarness.h"
 #include "XvfbServer.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -26,7 +27,8 @@ constexpr lumigui::CColor kOrange{219, 113, 35, 255};
 
 class EditorWindow : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { server = new XvfbServer("640x480x24"); }
+    // Room for the editor at twice its size.
+    static void SetUpTestSuite() { server = new XvfbServer("1280x800x24"); }
     static void TearDownTestSuite() {
         delete server;
         server = nullptr;
@@ -123,6 +125,47 @@ TEST_F(EditorWindow, ADotPagePlayedThroughProcessLightsItsDotsInTheWindow) {
             const bool expected = ((rows[row] >> (15 - column)) & 1u) != 0;
             const lumigui::CPoint c = dotCentre(1, row, column);
             EXPECT_EQ(looksLit(pixel(int(c.x), int(c.y)), kOrange), expected)
+                << "row " << row << " column " << column;
+        }
+    }
+}
+
+TEST_F(EditorWindow, AtTheHostsScaleOfTwoTheWindowDoublesAndTheDotsLightAtTheirScaledCentres) {
+    Steinberg::IPlugViewContentScaleSupport* scaling = nullptr;
+    ASSERT_EQ(view->queryInterface(Steinberg::IPlugViewContentScaleSupport::iid,
+                                   reinterpret_cast<void**>(&scaling)),
+              Steinberg::kResultOk);
+    // The host makes room, as it does when the plug-in asks for the new size.
+    XResizeWindow(host, parent, 960, 576);
+    XSync(host, False);
+    EXPECT_EQ(scaling->setContentScaleFactor(2.0f), Steinberg::kResultTrue);
+    scaling->release();
+    EXPECT_EQ(plugFrame->resizeRequests(), 1);
+    Steinberg::ViewRect size;
+    ASSERT_EQ(view->getSize(&size), Steinberg::kResultTrue);
+    EXPECT_EQ(size.getWidth(), 960);
+    EXPECT_EQ(size.getHeight(), 576);
+
+    uint32_t rows[16] = {};
+    rows[0] = 0xC003;
+    rows[9] = 0x0FF0;
+    plugin->events().addSysex(dotPageMessage(0, rows), 0);
+    ASSERT_EQ(plugin->process(256), Steinberg::kResultOk);
+    runLoop->runFor(150);
+    XSync(host, False);
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
+    ASSERT_TRUE(XGetGeometry(host, child, &root, &x, &y, &width, &height, &border, &depth));
+    EXPECT_EQ(width, 960u);
+    EXPECT_EQ(height, 576u);
+    // The backlight fills the corner of the bigger window too.
+    EXPECT_GT(luminance(pixel(950, 566)), 60);
+    for (int row = 0; row < 16; ++row) {
+        for (int column = 0; column < 16; ++column) {
+            const bool expected = ((rows[row] >> (15 - column)) & 1u) != 0;
+            const lumigui::CPoint c = dotCentre(1, row, column);
+            EXPECT_EQ(looksLit(pixel(int(2 * c.x), int(2 * c.y)), kOrange), expected)
                 << "row " << row << " column " << column;
         }
     }

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace lumigui {
 namespace {
@@ -132,6 +133,61 @@ TEST(HostKeys, VirtualKeysAndModifiersTranslate) {
         EXPECT_EQ(e.virt, c.expected.virt) << c.code;
         EXPECT_EQ(e.modifiers, c.expected.modifiers) << c.code;
     }
+}
+
+} // namespace
+} // namespace lumigui
+
+namespace lumigui {
+namespace {
+
+Steinberg::ViewRect sizeOf(Steinberg::IPlugView& view) {
+    Steinberg::ViewRect size;
+    view.getSize(&size);
+    return size;
+}
+
+TEST_F(EditorBase, TheHostsContentScaleResizesTheWindowButNotTheViews) {
+    Steinberg::IPlugViewContentScaleSupport* scaling = nullptr;
+    ASSERT_EQ(editor->queryInterface(Steinberg::IPlugViewContentScaleSupport::iid,
+                                     reinterpret_cast<void**>(&scaling)),
+              Steinberg::kResultOk);
+    ASSERT_NE(scaling, nullptr);
+    ASSERT_EQ(editor->attached(fakeParent(), "X11EmbedWindowID"), Steinberg::kResultTrue);
+
+    EXPECT_EQ(scaling->setContentScaleFactor(2.0f), Steinberg::kResultTrue);
+    EXPECT_EQ(plugFrame->resizeRequests(), 1);
+    EXPECT_EQ(sizeOf(*editor).getWidth(), 960);
+    EXPECT_EQ(sizeOf(*editor).getHeight(), 576);
+    Steinberg::ViewRect granted{0, 0, 960, 576};
+    EXPECT_EQ(editor->onSize(&granted), Steinberg::kResultTrue);
+    ASSERT_NE(editor->getFrame(), nullptr);
+    EXPECT_EQ(editor->getFrame()->getScaleFactor(), 2.0);
+    EXPECT_EQ(editor->getFrame()->getViewSize(), CRect(0, 0, 480, 288));
+
+    // The same factor again asks for nothing; 1.5 rounds the window to whole pixels.
+    EXPECT_EQ(scaling->setContentScaleFactor(2.0f), Steinberg::kResultTrue);
+    EXPECT_EQ(plugFrame->resizeRequests(), 1);
+    EXPECT_EQ(scaling->setContentScaleFactor(1.5f), Steinberg::kResultTrue);
+    EXPECT_EQ(sizeOf(*editor).getWidth(), 720);
+    EXPECT_EQ(sizeOf(*editor).getHeight(), 432);
+    scaling->release();
+}
+
+TEST_F(EditorBase, AFactorGivenBeforeTheWindowOpensAppliesToIt) {
+    EXPECT_EQ(editor->setContentScaleFactor(3.0f), Steinberg::kResultTrue);
+    EXPECT_EQ(sizeOf(*editor).getWidth(), 1440);
+    ASSERT_EQ(editor->attached(fakeParent(), "X11EmbedWindowID"), Steinberg::kResultTrue);
+    ASSERT_NE(editor->getFrame(), nullptr);
+    EXPECT_EQ(editor->getFrame()->getScaleFactor(), 3.0);
+}
+
+TEST_F(EditorBase, FactorsOutsideTheRangeAreRefusedAndChangeNothing) {
+    for (float bad : {0.0f, -2.0f, 0.1f, 8.0f, std::numeric_limits<float>::quiet_NaN()})
+        EXPECT_EQ(editor->setContentScaleFactor(bad), Steinberg::kResultFalse) << bad;
+    EXPECT_EQ(plugFrame->resizeRequests(), 0);
+    EXPECT_EQ(sizeOf(*editor).getWidth(), 480);
+    EXPECT_EQ(editor->getContentScaleFactor(), 1.0);
 }
 
 } // namespace

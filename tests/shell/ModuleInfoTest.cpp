@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "BundleSnapshots.h"
 #include "ModuleInfo.h"
 #include "PluginHarness.h"
 
@@ -31,7 +32,8 @@ TEST(ModuleInfo, TheBundlesFileMatchesTheLoadedFactory) {
     ASSERT_TRUE(module);
     const std::string file = readFile(moduleInfoPath());
     ASSERT_FALSE(file.empty()) << moduleInfoPath();
-    EXPECT_EQ(file, vst::moduleInfoJson(*module->factory(), "LUMIPANE", "23.8.4"));
+    EXPECT_EQ(file,
+              vst::moduleInfoJson(*module->factory(), "LUMIPANE", "23.8.4", bundleSnapshots()));
 
     // Every class the factory lists appears with its ID and category.
     for (int32 i = 0; i < module->factory()->countClasses(); ++i) {

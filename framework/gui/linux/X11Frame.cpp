@@ -139,8 +139,46 @@ class X11Frame : public IPlatformFrame {
   public:
     X11Frame(CFrame& f, Display* d, Window w, EventLoopPtr l)
         : frame(f), display(d), window(w), loop(std::move(l)) {
-        const int width = static_cast<int>(frame.getWidth());
-        const int height = static_cast<int>(frame.getHeight());
+        createBuffers();
+        watchId = loop->addReadWatch(ConnectionNumber(display), [this] { processEvents(); });
+        paintTimerId = loop->addTimer(kPaintPeriodMs, [this] {
+            processEvents();
+            present();
+        });
+    }
+
+    ~X11Frame() override {
+        loop->removeReadWatch(watchId);
+        loop->removeTimer(paintTimerId);
+        releaseBuffers();
+        XDestroyWindow(display, window);
+        XCloseDisplay(display);
+    }
+
+    bool ok() const { return watchId != 0 && paintTimerId != 0; }
+
+    void areasInvalidated() override {}
+    void idleDone() override { present(); }
+
+    void scaleFactorChanged() override {
+        releaseBuffers();
+        createBuffers();
+        const CRect pixels = frame.getPixelSize();
+        {
+            X11ErrorTrap trap(display);
+            XResizeWindow(display, window, static_cast<unsigned>(pixels.getWidth()),
+                          static_cast<unsigned>(pixels.getHeight()));
+        }
+        XFlush(display);
+    }
+
+  private:
+    // The back buffer at the frame's pixel size, and the way its pixels reach the window.
+    void createBuffers() {
+        scale = frame.getScaleFactor();
+        const CRect pixels = frame.getPixelSize();
+        const int width = static_cast<int>(pixels.getWidth());
+        const int height = static_cast<int>(pixels.getHeight());
         backBuffer = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
         XWindowAttributes attributes{};
         XGetWindowAttributes(display, window, &attributes);
@@ -161,16 +199,9 @@ class X11Frame : public IPlatformFrame {
         if (!image)
             windowSurface =
                 cairo_xlib_surface_create(display, window, attributes.visual, width, height);
-        watchId = loop->addReadWatch(ConnectionNumber(display), [this] { processEvents(); });
-        paintTimerId = loop->addTimer(kPaintPeriodMs, [this] {
-            processEvents();
-            present();
-        });
     }
 
-    ~X11Frame() override {
-        loop->removeReadWatch(watchId);
-        loop->removeTimer(paintTimerId);
+    void releaseBuffers() {
         if (image) {
             image->data = nullptr; // the pixels belong to the back buffer
             XDestroyImage(image);
@@ -186,22 +217,23 @@ class X11Frame : public IPlatformFrame {
             cairo_device_destroy(device);
         }
         cairo_surface_destroy(backBuffer);
-        XDestroyWindow(display, window);
-        XCloseDisplay(display);
+        image = nullptr;
+        gc = nullptr;
+        windowSurface = nullptr;
+        backBuffer = nullptr;
     }
 
-    bool ok() const { return watchId != 0 && paintTimerId != 0; }
+    // Mouse positions arrive in window pixels; the frame takes view units.
+    CPoint toUnits(int x, int y) const { return {x / scale, y / scale}; }
 
-    void areasInvalidated() override {}
-    void idleDone() override { present(); }
-
-  private:
     void present() {
         if (!frame.hasPendingAreas())
             return;
         cairo_t* cr = cairo_create(backBuffer);
-        CairoDrawContext context(cr);
-        const std::vector<CRect> areas = frame.paintPendingAreas(context);
+        CairoDrawContext context(cr, scale);
+        std::vector<CRect> areas = frame.paintPendingAreas(context);
+        for (CRect& area : areas)
+            area = scaledToPixels(area, scale);
         cairo_destroy(cr);
         cairo_surface_flush(backBuffer);
         // Only finished pictures reach the window: no flicker.
@@ -234,9 +266,10 @@ class X11Frame : public IPlatformFrame {
     void handle(XEvent& event) {
         switch (event.type) {
         case Expose:
-            frame.invalidRect(CRect(event.xexpose.x, event.xexpose.y,
-                                    event.xexpose.x + event.xexpose.width,
-                                    event.xexpose.y + event.xexpose.height));
+            frame.invalidRect(pixelsToUnits(CRect(event.xexpose.x, event.xexpose.y,
+                                                  event.xexpose.x + event.xexpose.width,
+                                                  event.xexpose.y + event.xexpose.height),
+                                            scale));
             if (event.xexpose.count == 0)
                 present();
             break;
@@ -260,7 +293,7 @@ class X11Frame : public IPlatformFrame {
             heldSideButtons |= button & (kButton4 | kButton5);
             const int32_t state = stateFromX11(event.xbutton.state) | heldSideButtons | button |
                                   (doubleClick ? kDoubleClick : 0);
-            frame.platformOnMouseDown(CPoint(event.xbutton.x, event.xbutton.y), state);
+            frame.platformOnMouseDown(toUnits(event.xbutton.x, event.xbutton.y), state);
             break;
         }
         case ButtonRelease: {
@@ -269,11 +302,11 @@ class X11Frame : public IPlatformFrame {
                 break;
             const int32_t state = stateFromX11(event.xbutton.state) | heldSideButtons | button;
             heldSideButtons &= ~button;
-            frame.platformOnMouseUp(CPoint(event.xbutton.x, event.xbutton.y), state);
+            frame.platformOnMouseUp(toUnits(event.xbutton.x, event.xbutton.y), state);
             break;
         }
         case MotionNotify:
-            frame.platformOnMouseMoved(CPoint(event.xmotion.x, event.xmotion.y),
+            frame.platformOnMouseMoved(toUnits(event.xmotion.x, event.xmotion.y),
                                        stateFromX11(event.xmotion.state) | heldSideButtons);
             break;
         case KeyPress:
@@ -307,6 +340,7 @@ class X11Frame : public IPlatformFrame {
     Display* display;
     Window window;
     EventLoopPtr loop;
+    double scale = 1.0;
     cairo_surface_t* backBuffer = nullptr;
     cairo_surface_t* windowSurface = nullptr;
     XImage* image = nullptr;
@@ -331,6 +365,7 @@ std::unique_ptr<IPlatformFrame> createPlatformFrame(CFrame& frame, void* parent,
     if (!display)
         return nullptr;
     const Window parentWindow = static_cast<Window>(reinterpret_cast<uintptr_t>(parent));
+    const CRect pixels = frame.getPixelSize();
     XSetWindowAttributes attributes{};
     attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                             KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask;
@@ -339,8 +374,8 @@ std::unique_ptr<IPlatformFrame> createPlatformFrame(CFrame& frame, void* parent,
     {
         X11ErrorTrap trap(display);
         window =
-            XCreateWindow(display, parentWindow, 0, 0, static_cast<unsigned>(frame.getWidth()),
-                          static_cast<unsigned>(frame.getHeight()), 0, CopyFromParent, InputOutput,
+            XCreateWindow(display, parentWindow, 0, 0, static_cast<unsigned>(pixels.getWidth()),
+                          static_cast<unsigned>(pixels.getHeight()), 0, CopyFromParent, InputOutput,
                           CopyFromParent, CWEventMask | CWBackPixmap, &attributes);
         if (window)
             XMapWindow(display, window);

@@ -67,7 +67,8 @@ CKeyEvent keyEventFromHost(char16 key, int16 keyCode, int16 modifiers) {
 }
 
 VSTGUIEditor::VSTGUIEditor(Vst::EditController* controller, ViewRect* size)
-    : EditorView(controller, size), timer(new CVSTGUITimer(this, kDefaultIdleRateMs)) {}
+    : EditorView(controller, size), unscaledRect(getRect()),
+      timer(new CVSTGUITimer(this, kDefaultIdleRateMs)) {}
 
 VSTGUIEditor::~VSTGUIEditor() {
     timer->stop();
@@ -118,6 +119,8 @@ tresult PLUGIN_API VSTGUIEditor::attached(void* parent, FIDString type) {
         hostLoop = nullptr;
         return kResultFalse;
     }
+    if (frame)
+        frame->setScaleFactor(contentScale);
     timer->start();
     return EditorView::attached(parent, type);
 }
@@ -184,6 +187,27 @@ tresult PLUGIN_API VSTGUIEditor::onKeyUp(char16 key, int16 keyCode, int16 modifi
         return kResultFalse;
     return frame->platformOnKeyUp(keyEventFromHost(key, keyCode, modifiers)) ? kResultTrue
                                                                              : kResultFalse;
+}
+
+tresult PLUGIN_API VSTGUIEditor::setContentScaleFactor(ScaleFactor factor) {
+    if (!(factor >= CFrame::kMinScaleFactor && factor <= CFrame::kMaxScaleFactor))
+        return kResultFalse;
+    if (double(factor) == contentScale)
+        return kResultTrue;
+    contentScale = factor;
+    // The window's size in pixels, rounded as the frame rounds its own.
+    const CRect pixels = scaledToPixels(
+        CRect(0, 0, unscaledRect.getWidth(), unscaledRect.getHeight()), contentScale);
+    ViewRect scaled(unscaledRect.left, unscaledRect.top,
+                    unscaledRect.left + static_cast<int32>(pixels.getWidth()),
+                    unscaledRect.top + static_cast<int32>(pixels.getHeight()));
+    // getSize answers the new size already while the host handles the request.
+    setRect(scaled);
+    if (frame)
+        frame->setScaleFactor(contentScale);
+    if (plugFrame)
+        plugFrame->resizeView(this, &scaled);
+    return kResultTrue;
 }
 
 tresult PLUGIN_API VSTGUIEditor::onSize(ViewRect* newSize) {

@@ -1,13 +1,15 @@
 #pragma once
 // The editor base: a VST 3 plug-in view that opens a frame in the host's window, runs
-// the idle timer on the host's run loop and passes the host's keys to the frame. Hosts
+// the idle timer on the host's run loop and passes the host's keys to the frame. It
+// takes the host's content scale factor: the window grows by it (asked of the host
+// through the plug-in frame's resizeView) while the views keep their own units. Hosts
 // without a window (tools that picture the editor) open it off-screen instead.
 
 #include "Frame.h"
 #include "Timer.h"
 
 #include "IOffscreenPlugView.h"
-
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
 
 namespace lumigui {
@@ -16,6 +18,7 @@ class OffscreenDriver;
 
 class VSTGUIEditor : public Steinberg::Vst::EditorView,
                      public Steinberg::IOffscreenPlugView,
+                     public Steinberg::IPlugViewContentScaleSupport,
                      public VSTGUIEditorInterface,
                      public CBaseObject {
   public:
@@ -26,6 +29,9 @@ class VSTGUIEditor : public Steinberg::Vst::EditorView,
     // Builds the frame in `parent`; the timer starts only when this succeeds.
     virtual bool open(void* parent, const PlatformType& platformType) = 0;
     virtual void close() = 0;
+
+    // The factor the host gave (1 until it gives one).
+    double getContentScaleFactor() const { return contentScale; }
 
     void setIdleRate(int32_t millis);
     int32_t getIdleRate() const;
@@ -51,6 +57,8 @@ class VSTGUIEditor : public Steinberg::Vst::EditorView,
                                           Steinberg::int16 modifiers) override;
     Steinberg::tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) override;
     Steinberg::tresult PLUGIN_API canResize() override { return Steinberg::kResultFalse; }
+    // Accepts factors from CFrame::kMinScaleFactor to kMaxScaleFactor.
+    Steinberg::tresult PLUGIN_API setContentScaleFactor(ScaleFactor factor) override;
 
     // Off-screen: the frame paints into an image and its timers run on the host's clock.
     Steinberg::tresult PLUGIN_API attachedOffscreen() override;
@@ -63,6 +71,7 @@ class VSTGUIEditor : public Steinberg::Vst::EditorView,
     OBJ_METHODS(VSTGUIEditor, Steinberg::Vst::EditorView)
     DEFINE_INTERFACES
     DEF_INTERFACE(Steinberg::IOffscreenPlugView)
+    DEF_INTERFACE(Steinberg::IPlugViewContentScaleSupport)
     END_DEFINE_INTERFACES(Steinberg::Vst::EditorView)
     REFCOUNT_METHODS(Steinberg::Vst::EditorView)
 
@@ -70,6 +79,9 @@ class VSTGUIEditor : public Steinberg::Vst::EditorView,
     CFrame* frame = nullptr;
 
   private:
+    // The size the editor was made with, in its own units.
+    Steinberg::ViewRect unscaledRect;
+    double contentScale = 1.0;
     CVSTGUITimer* timer;
     EventLoopPtr hostLoop;
     std::unique_ptr<OffscreenDriver> offscreen;
