@@ -1,0 +1,195 @@
+// lumipane-play writing the animated GIF of a song with a new dot page every
+// 35 ms: the display changes at nearly every 33 ms frame, so a 4-minute song
+// makes about 7,000 pictures. The real program runs as a child process, so its
+// peak memory can be read: x_realtime is song seconds written per second of wall
+// time, peak_rss_MiB the child's largest resident size, which should stay the
+// same for a 1-minute and a 4-minute song (frames are streamed, never all held).
+
+#include <benchmark/benchmark.h>
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr int kPageMillis = 35;
+// 500 ticks per quarter at the default 500000 us per quarter: one tick is 1 ms.
+constexpr int kTicksPerQuarter = 500;
+
+void appendVarLength(Bytes& out, uint32_t value) {
+    uint8_t groups[5];
+    int count = 0;
+    do {
+        groups[count++] = uint8_t(value & 0x7F);
+        value >>= 7;
+    } while (value != 0);
+    while (count-- > 0)
+        out.push_back(uint8_t(groups[count] | (count > 0 ? 0x80 : 0)));
+}
+
+// Dot page 1 in R-Format; a diagonal band moving one step a page, so every
+// page differs from the one before.
+Bytes movingPage(int step) {
+    Bytes message = {0xF0, 0x41, 0x10, 0x45, 0x12, 0x10, 0x01, 0x00};
+    for (int group = 0; group < 4; ++group)
+        for (int row = 0; row < 16; ++row) {
+            uint8_t bits = 0;
+            for (int bit = 0; bit < (group < 3 ? 5 : 1); ++bit) {
+                const int column = group * 5 + bit;
+                if ((column + row + step) % 6 < 2)
+                    bits |= uint8_t(0x10 >> bit);
+            }
+            message.push_back(bits);
+        }
+    unsigned sum = 0;
+    for (size_t i = 5; i < message.size(); ++i)
+        sum += message[i];
+    message.push_back(uint8_t((128 - sum % 128) % 128));
+    message.push_back(0xF7);
+    return message;
+}
+
+Bytes pageSong(int seconds) {
+    Bytes track;
+    const int pages = seconds * 1000 / kPageMillis;
+    for (int page = 0; page < pages; ++page) {
+        appendVarLength(track, page == 0 ? 0 : kPageMillis);
+        const Bytes message = movingPage(page);
+        track.push_back(0xF0);
+        appendVarLength(track, uint32_t(message.size() - 1));
+        track.insert(track.end(), message.begin() + 1, message.end());
+    }
+    track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
+    const size_t length = track.size();
+    const uint8_t header[] = {'M',
+                              'T',
+                              'h',
+                              'd',
+                              0,
+                              0,
+                              0,
+                              6,
+                              0,
+                              0,
+                              0,
+                              1,
+                              kTicksPerQuarter >> 8,
+                              kTicksPerQuarter & 0xFF,
+                              'M',
+                              'T',
+                              'r',
+                              'k',
+                              uint8_t(length >> 24),
+                              uint8_t(length >> 16),
+                              uint8_t(length >> 8),
+                              uint8_t(length)};
+    Bytes file(sizeof header + length);
+    std::copy(std::begin(header), std::end(header), file.begin());
+    std::copy(track.begin(), track.end(), file.begin() + std::ptrdiff_t(sizeof header));
+    return file;
+}
+
+// Pictures in the GIF, walked record by record so that none is held.
+int gifFrames(const std::string& path) {
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+    if (!gif)
+        return -1;
+    int frames = 0;
+    GifRecordType record;
+    do {
+        if (DGifGetRecordType(gif, &record) != GIF_OK)
+            break;
+        GifByteType* block = nullptr;
+        if (record == IMAGE_DESC_RECORD_TYPE) {
+            int codeSize = 0;
+            if (DGifGetImageDesc(gif) != GIF_OK || DGifGetCode(gif, &codeSize, &block) != GIF_OK)
+                break;
+            while (block && DGifGetCodeNext(gif, &block) == GIF_OK) {
+            }
+            ++frames;
+        } else if (record == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            if (DGifGetExtension(gif, &code, &block) != GIF_OK)
+                break;
+            while (block && DGifGetExtensionNext(gif, &block) == GIF_OK) {
+            }
+        }
+    } while (record != TERMINATE_RECORD_TYPE);
+    DGifCloseFile(gif, nullptr);
+    return frames;
+}
+
+void BM_GifOfPageSong(benchmark::State& state) {
+    const int seconds = int(state.range(0));
+    const auto dir = std::filesystem::temp_directory_path() / "lumipane-play-gif-bench";
+    std::filesystem::create_directories(dir);
+    const std::string song = (dir / "pages.mid").string();
+    const std::string gif = (dir / "pages.gif").string();
+    const Bytes bytes = pageSong(seconds);
+    std::ofstream(song, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+    std::string program = LUMIPANE_PLAY;
+    std::vector<std::string> args = {program,   "--plugin", LUMIPANE_BUNDLE_PATH, "--gif", gif,
+                                     "--force", song};
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    long peakKiB = 0;
+    for (auto _ : state) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = -1;
+        const int spawned =
+            posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        rusage usage{};
+        if (spawned != 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0) {
+            state.SkipWithError("lumipane-play --gif failed");
+            break;
+        }
+        peakKiB = std::max(peakKiB, usage.ru_maxrss);
+    }
+    state.counters["x_realtime"] = benchmark::Counter(double(seconds) * double(state.iterations()),
+                                                      benchmark::Counter::kIsRate);
+    state.counters["peak_rss_MiB"] = double(peakKiB) / 1024.0;
+    state.counters["frames"] = gifFrames(gif);
+    state.counters["gif_MiB"] =
+        std::filesystem::exists(gif) ? double(std::filesystem::file_size(gif)) / 1048576.0 : 0.0;
+    std::filesystem::remove_all(dir);
+}
+// One minute and four: the peak memory of the two should match.
+BENCHMARK(BM_GifOfPageSong)
+    ->Arg(60)
+    ->Arg(240)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
