@@ -44,16 +44,23 @@ void appendVarLength(Bytes& out, uint32_t value) {
         out.push_back(uint8_t(groups[count] | (count > 0 ? 0x80 : 0)));
 }
 
-// Dot page 1 in R-Format; a diagonal band moving one step a page, so every
-// page differs from the one before.
-Bytes movingPage(int step) {
+// How much of the matrix each page changes.
+enum class Motion { Band = 0, Dot = 1 };
+
+// Dot page 1 in R-Format, different from the page before: a diagonal band moving
+// one step a page changes most dots (the whole matrix is re-encoded), a single
+// dot walking the matrix changes two.
+Bytes movingPage(Motion motion, int step) {
     Bytes message = {0xF0, 0x41, 0x10, 0x45, 0x12, 0x10, 0x01, 0x00};
     for (int group = 0; group < 4; ++group)
         for (int row = 0; row < 16; ++row) {
             uint8_t bits = 0;
             for (int bit = 0; bit < (group < 3 ? 5 : 1); ++bit) {
                 const int column = group * 5 + bit;
-                if ((column + row + step) % 6 < 2)
+                const bool lit = motion == Motion::Band
+                                     ? (column + row + step) % 6 < 2
+                                     : row == (step / 16) % 16 && column == step % 16;
+                if (lit)
                     bits |= uint8_t(0x10 >> bit);
             }
             message.push_back(bits);
@@ -66,12 +73,12 @@ Bytes movingPage(int step) {
     return message;
 }
 
-Bytes pageSong(int seconds) {
+Bytes pageSong(Motion motion, int seconds) {
     Bytes track;
     const int pages = seconds * 1000 / kPageMillis;
     for (int page = 0; page < pages; ++page) {
         appendVarLength(track, page == 0 ? 0 : kPageMillis);
-        const Bytes message = movingPage(page);
+        const Bytes message = movingPage(motion, page);
         track.push_back(0xF0);
         appendVarLength(track, uint32_t(message.size() - 1));
         track.insert(track.end(), message.begin() + 1, message.end());
@@ -139,11 +146,12 @@ int gifFrames(const std::string& path) {
 
 void BM_GifOfPageSong(benchmark::State& state) {
     const int seconds = int(state.range(0));
+    const Motion motion = Motion(state.range(1));
     const auto dir = std::filesystem::temp_directory_path() / "lumipane-play-gif-bench";
     std::filesystem::create_directories(dir);
     const std::string song = (dir / "pages.mid").string();
     const std::string gif = (dir / "pages.gif").string();
-    const Bytes bytes = pageSong(seconds);
+    const Bytes bytes = pageSong(motion, seconds);
     std::ofstream(song, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 
@@ -182,10 +190,12 @@ void BM_GifOfPageSong(benchmark::State& state) {
         std::filesystem::exists(gif) ? double(std::filesystem::file_size(gif)) / 1048576.0 : 0.0;
     std::filesystem::remove_all(dir);
 }
-// One minute and four: the peak memory of the two should match.
+// Seconds of song, motion. One minute and four: the peak memory of the two should match.
 BENCHMARK(BM_GifOfPageSong)
-    ->Arg(60)
-    ->Arg(240)
+    ->ArgNames({"seconds", "motion"})
+    ->Args({60, int(Motion::Band)})
+    ->Args({240, int(Motion::Band)})
+    ->Args({240, int(Motion::Dot)})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2)
     ->UseRealTime();
