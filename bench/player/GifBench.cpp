@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "MidiVarLength.h"
+
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -33,16 +35,7 @@ constexpr int kPageMillis = 35;
 // 500 ticks per quarter at the default 500000 us per quarter: one tick is 1 ms.
 constexpr int kTicksPerQuarter = 500;
 
-void appendVarLength(Bytes& out, uint32_t value) {
-    uint8_t groups[5];
-    int count = 0;
-    do {
-        groups[count++] = uint8_t(value & 0x7F);
-        value >>= 7;
-    } while (value != 0);
-    while (count-- > 0)
-        out.push_back(uint8_t(groups[count] | (count > 0 ? 0x80 : 0)));
-}
+using lumipane::bench::appendVarLength;
 
 // How much of the matrix each page changes.
 enum class Motion { Band = 0, Dot = 1 };

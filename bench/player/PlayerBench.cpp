@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "MidiVarLength.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,16 +24,7 @@ constexpr int kTicksPerQuarter = 480;
 constexpr int kQuarters = 1200; // 10 minutes at the default 120 beats per minute
 constexpr double kSongSeconds = 600.0;
 
-void appendVarLength(Bytes& out, uint32_t value) {
-    uint8_t groups[5];
-    int count = 0;
-    do {
-        groups[count++] = uint8_t(value & 0x7F);
-        value >>= 7;
-    } while (value != 0);
-    while (count-- > 0)
-        out.push_back(uint8_t(groups[count] | (count > 0 ? 0x80 : 0)));
-}
+using lumipane::bench::appendVarLength;
 
 uint8_t rolandChecksum(const Bytes& bytes, size_t from) {
     unsigned sum = 0;
