@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <random>
 #include <span>
 #include <string_view>
 
@@ -78,29 +77,6 @@ std::string systemReason(int errorNumber) {
     return errorNumber != 0 ? std::strerror(errorNumber) : "unknown error";
 }
 
-// Creates a new file beside `outputPath` that no one else has.
-FileHandle createTemporary(const std::filesystem::path& outputPath,
-                           std::filesystem::path& temporaryPath, int& errorNumber) {
-    std::random_device entropy;
-    for (int attempt = 0; attempt < 64; ++attempt) {
-        char suffix[24];
-        std::snprintf(suffix, sizeof suffix, ".%08x%08x.tmp", static_cast<unsigned>(entropy()),
-                      static_cast<unsigned>(entropy()));
-        // Hidden, and named after the output so a leftover is easy to place.
-        temporaryPath = outputPath;
-        temporaryPath.replace_filename(std::filesystem::path(".") += outputPath.filename());
-        temporaryPath += suffix;
-        errno = 0;
-        if (std::FILE* file = createNewOutput(temporaryPath))
-            return FileHandle(file);
-        errorNumber = errno;
-        if (errorNumber != EEXIST)
-            break;
-    }
-    temporaryPath.clear();
-    return nullptr;
-}
-
 ConvertResult failure(ConvertOutcome outcome, std::string reason = {}) {
     ConvertResult result;
     result.outcome = outcome;
@@ -119,7 +95,7 @@ ConvertResult convertFile(const std::filesystem::path& inputPath,
 
     std::filesystem::path temporaryPath;
     int createErrno = 0;
-    FileHandle output = createTemporary(outputPath, temporaryPath, createErrno);
+    FileHandle output(createTemporaryBeside(outputPath, temporaryPath, createErrno));
     if (!output)
         return failure(ConvertOutcome::OutputUnwritable, systemReason(createErrno));
 

@@ -1,6 +1,7 @@
 #include "Files.h"
 
 #include <cerrno>
+#include <random>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -14,6 +15,27 @@ namespace dotreel {
 std::filesystem::path pathFromUtf8(const std::string& text) {
     const auto* start = reinterpret_cast<const char8_t*>(text.data());
     return std::filesystem::path(std::u8string_view(start, text.size()));
+}
+
+std::FILE* createTemporaryBeside(const std::filesystem::path& outputPath,
+                                 std::filesystem::path& temporaryPath, int& errorNumber) {
+    std::random_device entropy;
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, ".%08x%08x.tmp", static_cast<unsigned>(entropy()),
+                      static_cast<unsigned>(entropy()));
+        temporaryPath = outputPath;
+        temporaryPath.replace_filename(std::filesystem::path(".") += outputPath.filename());
+        temporaryPath += suffix;
+        errno = 0;
+        if (std::FILE* file = createNewOutput(temporaryPath))
+            return file;
+        errorNumber = errno;
+        if (errorNumber != EEXIST)
+            break;
+    }
+    temporaryPath.clear();
+    return nullptr;
 }
 
 #ifdef _WIN32

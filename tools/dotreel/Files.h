@@ -17,6 +17,13 @@ std::FILE* openInput(const std::filesystem::path& path);
 // Creates `path` for writing in binary mode, failing with EEXIST when it exists.
 std::FILE* createNewOutput(const std::filesystem::path& path);
 
+// Creates a new file beside `outputPath`, hidden and named after it, that no one else
+// has; null with `errorNumber` set when none can be made (`temporaryPath` then empty).
+// A complete output is moved into place with replaceFile, so a failed run never
+// leaves a partial file under the output's name.
+std::FILE* createTemporaryBeside(const std::filesystem::path& outputPath,
+                                 std::filesystem::path& temporaryPath, int& errorNumber);
+
 // Moves `from` over `to`, replacing it; false with errno set on failure.
 bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
 

@@ -1,0 +1,492 @@
+// dotframes as the command line runs it: outputs read back by the engine's importer,
+// by dotreel's line rule and by independent MIDI readers; the bandwidth warning; and
+// every kind of bad input.
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <set>
+#include <sstream>
+
+#include "Command.h"
+#include "DisplayEngine.h"
+#include "FrameSource.h"
+#include "LineRule.h"
+#include "MessageFiles.h"
+#include "PictureFiles.h"
+#include "SysexCodec.h"
+#include "TestSupport.h"
+
+namespace dotframes::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunOutcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string commandOutput(const std::string& command, int& status) {
+    std::string text;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return text;
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        text.append(buffer, got);
+    status = pclose(pipe);
+    return text;
+}
+
+class DotframesCommand : public ScratchTest {
+  protected:
+    RunOutcome run(const std::vector<std::string>& arguments) {
+        std::ostringstream out, err;
+        RunOutcome result;
+        result.status = runDotframes(arguments, out, err);
+        result.out = out.str();
+        result.err = err.str();
+        return result;
+    }
+    // Three 16 x 16 pictures with plain answers: a square, the left half, a cross.
+    std::vector<PageRows> writeThreeFrames() {
+        RgbaPicture square(16, 16), half(16, 16), cross(16, 16);
+        square.fillRect(4, 4, 12, 12, kBlack);
+        half.fillRect(0, 0, 8, 16, kBlack);
+        cross.fillRect(7, 0, 9, 16, kBlack);
+        cross.fillRect(0, 7, 16, 9, kBlack);
+        EXPECT_TRUE(writePng(dir / "a.png", square));
+        EXPECT_TRUE(writePng(dir / "b.png", half));
+        EXPECT_TRUE(writePng(dir / "c.png", cross));
+        PageRows crossRows = blockPage(7, 0, 9, 16);
+        const PageRows bar = blockPage(0, 7, 16, 9);
+        for (int r = 0; r < kDots; ++r)
+            crossRows[std::size_t(r)] |= bar[std::size_t(r)];
+        return {blockPage(4, 4, 12, 12), blockPage(0, 0, 8, 16), crossRows};
+    }
+};
+
+PageRows enginePage(const lumipane::DisplayEngine& engine, int page) {
+    PageRows rows{};
+    for (int r = 0; r < kDots; ++r)
+        rows[std::size_t(r)] = engine.dotPages[page][r];
+    return rows;
+}
+
+TEST_F(DotframesCommand, HexLinesImportIntoTheEngineAsTheirPages) {
+    const std::vector<PageRows> expected = writeThreeFrames();
+    const RunOutcome r =
+        run({path("a.png"), path("b.png"), path("c.png"), "--page", "3", "-o", path("pages.txt")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lines = splitLines(readText(dir / "pages.txt"));
+    ASSERT_EQ(lines.size(), 6u);
+
+    lumipane::DisplayEngine engine;
+    engine.editPage = 2;
+    for (std::size_t frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        const std::string& pageLine = lines[frame * 2];
+        const std::string& showLine = lines[frame * 2 + 1];
+        // As the plug-in exports a page: 221 characters, address 10 02 00 for page 3.
+        EXPECT_EQ(pageLine.size(), 221u);
+        EXPECT_EQ(pageLine.substr(0, 24), "F0 41 10 45 12 10 02 00 ");
+        lumipane::ReceivedMessage message;
+        ASSERT_TRUE(lumipane::readHexMessage(pageLine, lumipane::MessageKind::Page, 0, message));
+        ASSERT_TRUE(lumipane::applyPageMessage(engine, message));
+        EXPECT_EQ(pageText(enginePage(engine, 2)), pageText(expected[frame]));
+
+        // The show message names page index 2 and shows it.
+        engine.shownPage = -1;
+        const auto show = dotreel::readLineMessage(showLine);
+        ASSERT_TRUE(show.has_value());
+        EXPECT_EQ(show->size(), 11u);
+        lumipane::decodeRolandSysex(engine, show->data() + 1, int32_t(show->size() - 1), 0);
+        EXPECT_EQ(engine.shownPage, 2);
+        // dotreel takes the page lines too.
+        EXPECT_TRUE(dotreel::readLineMessage(pageLine).has_value());
+    }
+}
+
+TEST_F(DotframesCommand, YFormatLinesAreBitmapsOfPageOne) {
+    const std::vector<PageRows> expected = writeThreeFrames();
+    const RunOutcome r = run(
+        {path("a.png"), path("b.png"), path("c.png"), "--format", "y", "-o", path("pages.txt")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lines = splitLines(readText(dir / "pages.txt"));
+    ASSERT_EQ(lines.size(), 3u);
+    lumipane::DisplayEngine engine;
+    engine.sysexFormat = 1;
+    for (std::size_t frame = 0; frame < 3; ++frame) {
+        // 168 characters with the closing space, as the plug-in exports a bitmap.
+        EXPECT_EQ(lines[frame].size(), 168u);
+        EXPECT_EQ(lines[frame].back(), ' ');
+        lumipane::ReceivedMessage message;
+        ASSERT_TRUE(
+            lumipane::readHexMessage(lines[frame], lumipane::MessageKind::Page, 1, message));
+        ASSERT_TRUE(lumipane::applyPageMessage(engine, message));
+        EXPECT_EQ(pageText(enginePage(engine, 0)), pageText(expected[frame]));
+    }
+}
+
+// A 3-frame GIF with delays of 0.10, 0.25 and 0.40 s. At 125 beats a minute and 480
+// ticks a quarter note a tick is exactly a millisecond.
+class GifIntoMidi : public DotframesCommand {
+  protected:
+    void SetUp() override {
+        DotframesCommand::SetUp();
+        std::vector<GifFrame> frames = {solidFrame(0, 0, 16, 16, 0), solidFrame(0, 0, 16, 16, 0),
+                                        solidFrame(0, 0, 16, 16, 0)};
+        const int delays[3] = {10, 25, 40};
+        const PageRows shapes[3] = {blockPage(0, 0, 4, 4), blockPage(4, 4, 12, 12),
+                                    blockPage(0, 8, 16, 16)};
+        for (int f = 0; f < 3; ++f) {
+            frames[std::size_t(f)].delayHundredths = delays[f];
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x)
+                    if (dotLit(shapes[f], y, x))
+                        frames[std::size_t(f)].indices[std::size_t(y * 16 + x)] = 1;
+            expected.push_back(shapes[f]);
+        }
+        ASSERT_TRUE(writeGif(dir / "walk.gif", 16, 16, frames));
+        const RunOutcome r = run({path("walk.gif"), "--tempo", "125", "-o", path("walk.mid")});
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    std::vector<PageRows> expected;
+};
+
+TEST_F(GifIntoMidi, MidicsvFindsEachPageAtItsTime) {
+    int status = -1;
+    const std::string csv =
+        commandOutput(std::string("midicsv '") + path("walk.mid") + "'", status);
+    ASSERT_EQ(status, 0);
+    const std::vector<std::string> lines = splitLines(csv);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "0, 0, Header, 1, 1, 480");
+    EXPECT_EQ(lines[1], "1, 0, Start_track");
+    EXPECT_EQ(lines[2], "1, 0, Tempo, 480000");
+
+    // Each page at its frame's start, its show message 40 ms later.
+    std::vector<std::pair<int, int>> sysex; // time, length
+    std::vector<std::vector<int>> bodies;
+    int endTime = -1;
+    for (const std::string& line : lines) {
+        std::istringstream in(line);
+        int track = 0, time = 0;
+        char comma = 0;
+        std::string type;
+        in >> track >> comma >> time >> comma >> type;
+        if (type == "System_exclusive,") {
+            int length = 0;
+            in >> length;
+            std::vector<int> body;
+            int byte = 0;
+            while (in >> comma >> byte)
+                body.push_back(byte);
+            sysex.emplace_back(time, length);
+            bodies.push_back(body);
+        } else if (type == "End_track") {
+            endTime = time;
+        }
+    }
+    const std::vector<std::pair<int, int>> expectedEvents = {{0, 73},   {40, 10},  {100, 73},
+                                                             {140, 10}, {350, 73}, {390, 10}};
+    EXPECT_EQ(sysex, expectedEvents);
+    EXPECT_EQ(endTime, 750);
+
+    // The engine's decoder draws each page message as its frame.
+    lumipane::DisplayEngine engine;
+    for (std::size_t frame = 0; frame < 3 && frame * 2 < bodies.size(); ++frame) {
+        std::vector<std::uint8_t> bytes(bodies[frame * 2].begin(), bodies[frame * 2].end());
+        lumipane::decodeRolandSysex(engine, bytes.data(), int32_t(bytes.size()), 0);
+        EXPECT_EQ(pageText(enginePage(engine, 0)), pageText(expected[frame])) << frame;
+    }
+}
+
+TEST_F(GifIntoMidi, MidoReadsTheSameTimesInSeconds) {
+    const std::string script =
+        "import mido, sys\n"
+        "f = mido.MidiFile(sys.argv[1])\n"
+        "print(f.type, f.ticks_per_beat, len(f.tracks))\n"
+        "t = 0.0\n"
+        "for m in f:\n"
+        "    t += m.time\n"
+        "    print('%.3f %s %d' % (t, m.type, len(getattr(m, 'data', ()))))\n";
+    std::ofstream(dir / "read.py") << script;
+    int status = -1;
+    const std::string out = commandOutput(std::string("/usr/bin/python3 '") + path("read.py") +
+                                              "' '" + path("walk.mid") + "'",
+                                          status);
+    ASSERT_EQ(status, 0) << out;
+    const std::vector<std::string> expectedLines = {
+        "1 480 1",        "0.000 set_tempo 0", "0.000 sysex 72",
+        "0.040 sysex 9",  "0.100 sysex 72",    "0.140 sysex 9",
+        "0.350 sysex 72", "0.390 sysex 9",     "0.750 end_of_track 0"};
+    EXPECT_EQ(splitLines(out), expectedLines);
+}
+
+TEST_F(DotframesCommand, GifFramesFollowTheirDisposal) {
+    // Frame 1 leaves the left half black; frame 2 blackens the right half and asks to
+    // be undone; frame 3 (interlaced) draws one dot and asks for its area to be
+    // cleared; frame 4 draws only a transparent pixel.
+    std::vector<GifFrame> frames;
+    GifFrame left = solidFrame(0, 0, 16, 16, 0);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8; ++x)
+            left.indices[std::size_t(y * 16 + x)] = 1;
+    left.disposal = DISPOSE_DO_NOT;
+    frames.push_back(left);
+    GifFrame right = solidFrame(8, 0, 8, 16, 1);
+    right.disposal = DISPOSE_PREVIOUS;
+    frames.push_back(right);
+    GifFrame dot = solidFrame(12, 10, 3, 3, 0);
+    dot.indices[4] = 1;
+    dot.disposal = DISPOSE_BACKGROUND;
+    dot.interlaced = true;
+    frames.push_back(dot);
+    GifFrame clear = solidFrame(0, 0, 1, 1, 2);
+    clear.transparentIndex = 2;
+    frames.push_back(clear);
+    ASSERT_TRUE(writeGif(dir / "dispose.gif", 16, 16, frames));
+
+    std::string error;
+    auto source = openFrameSource({dir / "dispose.gif"}, 10, error);
+    ASSERT_TRUE(source) << error;
+    QuantiseOptions quantise;
+    quantise.threshold = 127;
+    std::vector<std::string> pages;
+    TimedPicture frame;
+    while (source->next(frame, error) == FrameSource::Step::Frame)
+        pages.push_back(
+            pageText(quantiseCells(pictureCells(frame.picture, FitMode::Fit, false), quantise)));
+    ASSERT_TRUE(error.empty()) << error;
+    PageRows withDot = blockPage(0, 0, 8, 16);
+    withDot[11] |= 1u << (15 - 13);
+    const std::vector<std::string> expected = {
+        pageText(blockPage(0, 0, 8, 16)), pageText(blockPage(0, 0, 16, 16)), pageText(withDot),
+        // The dot's 3 x 3 area went back to transparent: unlit, like the ground.
+        pageText(blockPage(0, 0, 8, 16))};
+    EXPECT_EQ(pages, expected);
+}
+
+TEST_F(DotframesCommand, WarnsWhenTheCableCannotKeepUpAndMaxFpsCures) {
+    RgbaPicture picture(16, 16);
+    std::vector<std::string> arguments;
+    for (int f = 0; f < 6; ++f) {
+        picture.fillRect(f, 0, f + 1, 16, kBlack);
+        const std::string name = path(std::string("f") + std::to_string(f) + ".png");
+        ASSERT_TRUE(writePng(name, picture));
+        arguments.push_back(name);
+    }
+    struct Case {
+        std::vector<std::string> options;
+        int pages;
+        const char* report;  // in the report line
+        const char* warning; // in the warning, or empty for none
+    };
+    const std::vector<Case> cases = {
+        {{"--fps", "30"},
+         6,
+         "6 pages over 0.20 s (30.0 a second), 85 bytes each",
+         "5 of 6 pages come sooner than 80.0 ms after the one before (shortest gap 33.3 ms); "
+         "a GS module needs 40 ms after each data set"},
+        {{"--fps", "30", "--max-fps", "12.5"}, 3, "3 pages over 0.20 s", ""},
+        {{"--fps", "30", "--format", "y"},
+         6,
+         "56 bytes each (bitmap message): 1,680 bytes/s, 54%",
+         ""},
+        {{"--fps", "60", "--format", "y"},
+         6,
+         "6 pages over 0.10 s",
+         "pages come sooner than 17.9 ms"},
+    };
+    for (const Case& c : cases) {
+        std::string label;
+        for (const std::string& option : c.options)
+            label += option + ' ';
+        SCOPED_TRACE(label);
+        std::vector<std::string> all = arguments;
+        all.insert(all.end(), c.options.begin(), c.options.end());
+        all.insert(all.end(), {"-o", path("out.txt")});
+        const RunOutcome r = run(all);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(c.report), std::string::npos) << r.out;
+        if (*c.warning == '\0') {
+            EXPECT_EQ(r.err, "");
+        } else {
+            EXPECT_NE(r.err.find(c.warning), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("--max-fps"), std::string::npos) << r.err;
+        }
+        const auto lines = splitLines(readText(dir / "out.txt"));
+        const bool roland = std::find(all.begin(), all.end(), "y") == all.end();
+        EXPECT_EQ(int(lines.size()), c.pages * (roland ? 2 : 1));
+    }
+    const RunOutcome fast = run([&] {
+        auto all = arguments;
+        all.insert(all.end(), {"--fps", "30", "-o", path("out.txt")});
+        return all;
+    }());
+    EXPECT_NE(fast.err.find("--max-fps 12.5"), std::string::npos) << fast.err;
+}
+
+TEST_F(DotframesCommand, PreviewPrintsThePagesAndHowToRenderThem) {
+    writeThreeFrames();
+    const RunOutcome r = run({path("a.png"), "--preview"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lines = splitLines(r.out);
+    ASSERT_GE(lines.size(), 17u);
+    EXPECT_EQ(lines[0], "page 1 at 0.000 s");
+    EXPECT_EQ(lines[1], std::string(32, '.'));
+    EXPECT_EQ(lines[5], std::string(8, '.') + std::string(16, '#') + std::string(8, '.'));
+    EXPECT_NE(r.out.find("lumipane-play --png"), std::string::npos);
+    // Nothing but the pictures in the folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);
+}
+
+TEST_F(DotframesCommand, HelpListsTheOptions) {
+    const RunOutcome r = run({"--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* option : {"--fit", "--fill", "--stretch", "--dither", "--threshold",
+                               "--invert", "--steady", "--format", "--page", "--fps", "--max-fps",
+                               "--tempo", "--preview", "lumipane-play --png"})
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+}
+
+TEST(NumberedFrames, FollowTheirNumbersNotTheirSpelling) {
+    const fs::path dir = fs::temp_directory_path() / "dotframes-numbered";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    // Two-digit numbers, some with an upper-case suffix: shot_01.png ... shot_10.PNG.
+    const auto twoDigits = [](int n) {
+        std::string text = std::to_string(n);
+        return text.size() < 2 ? std::string("0") + text : text;
+    };
+    for (int n : {10, 9, 8, 7, 6, 5, 4, 3, 2, 1}) {
+        std::string name = "shot_";
+        name += twoDigits(n);
+        name += n % 2 ? ".png" : ".PNG";
+        std::ofstream(dir / name);
+    }
+    std::ofstream(dir / "notes.txt");
+    std::vector<fs::path> frames;
+    std::string error;
+    ASSERT_TRUE(listNumberedFrames(dir, frames, error)) << error;
+    ASSERT_EQ(frames.size(), 10u);
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        EXPECT_EQ(frames[i].stem().string().substr(5), twoDigits(int(i) + 1));
+    fs::remove_all(dir);
+}
+
+// Bytes of a PNG whose header says zero pixels wide, with correct checksums.
+std::vector<std::uint8_t> zeroWidthPng() {
+    std::vector<std::uint8_t> bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const std::vector<std::uint8_t> ihdr = {'I', 'H', 'D', 'R', 0, 0, 0, 0, 0,
+                                            0,   0,   16,  8,   0, 0, 0, 0};
+    const auto chunk = [&](const std::vector<std::uint8_t>& typeAndData) {
+        const auto length = std::uint32_t(typeAndData.size() - 4);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes.push_back(std::uint8_t(length >> shift));
+        bytes.insert(bytes.end(), typeAndData.begin(), typeAndData.end());
+        const auto crc = std::uint32_t(crc32(0, typeAndData.data(), uInt(typeAndData.size())));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes.push_back(std::uint8_t(crc >> shift));
+    };
+    chunk(ihdr);
+    chunk({'I', 'E', 'N', 'D'});
+    return bytes;
+}
+
+// A GIF whose one image is zero pixels wide.
+std::vector<std::uint8_t> zeroWidthGif() {
+    return {'G',  'I', 'F', '8', '9', 'a', 4, 0, 4, 0, 0x80, 0, 0, // screen 4 x 4, 2 colours
+            0,    0,   0,   255, 255, 255,                         // palette
+            0x2C, 0,   0,   0,   0,   0,   0, 4, 0, 0,             // image 0 x 4
+            2,    0,   0x3B};
+}
+
+TEST_F(DotframesCommand, BadInputFailsCleanlyAndLeavesTheOutputAlone) {
+    RgbaPicture noise(64, 64);
+    std::mt19937 random(3);
+    for (Rgba& pixel : noise.pixels)
+        pixel = {std::uint8_t(random()), std::uint8_t(random()), std::uint8_t(random()), 255};
+    ASSERT_TRUE(writePng(dir / "good.png", noise));
+    const std::vector<std::uint8_t> png = readBytes(dir / "good.png");
+    writeBytes(dir / "cut.png", std::vector<std::uint8_t>(png.begin(), png.begin() + 2000));
+    writeBytes(dir / "zero.png", zeroWidthPng());
+    std::vector<GifFrame> frames(3, solidFrame(0, 0, 64, 64, 1));
+    for (auto& frame : frames)
+        for (std::size_t i = 0; i < frame.indices.size(); ++i)
+            frame.indices[i] = std::uint8_t(random() % 4);
+    ASSERT_TRUE(writeGif(dir / "good.gif", 64, 64, frames));
+    const std::vector<std::uint8_t> gif = readBytes(dir / "good.gif");
+    writeBytes(dir / "cut.gif",
+               std::vector<std::uint8_t>(gif.begin(), gif.begin() + gif.size() * 6 / 10));
+    writeBytes(dir / "zero.gif", zeroWidthGif());
+    writeBytes(dir / "notes.txt", {'h', 'e', 'l', 'l', 'o', '\n'});
+    fs::create_directories(dir / "gaps");
+    for (int n : {1, 2, 4})
+        ASSERT_TRUE(
+            writePng(dir / "gaps" / (std::string("f") + std::to_string(n) + ".png"), noise));
+    fs::create_directories(dir / "twice");
+    for (const char* name : {"f1.png", "f01.png", "f2.png"})
+        ASSERT_TRUE(writePng(dir / "twice" / name, noise));
+    fs::create_directories(dir / "empty");
+
+    const std::string out = path("out.mid");
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {{path("notes.txt"), "-o", out}, "not a PNG or GIF picture"},
+        {{path("missing.png"), "-o", out}, "No such file"},
+        {{path("cut.png"), "-o", out}, "damaged or cut short"},
+        {{path("zero.png"), "-o", out}, "zero"},
+        {{path("cut.gif"), "-o", out}, "GIF cut short"},
+        {{path("zero.gif"), "-o", out}, "zero-size frame 1"},
+        {{path("gaps"), "-o", out}, "frames 3 missing (a gap between f2.png and f4.png)"},
+        {{path("twice"), "-o", out}, "frame 1 twice"},
+        {{path("empty"), "-o", out}, "no numbered PNG frames"},
+        {{path("good.gif"), path("good.png"), "-o", out}, "must be the only input"},
+        // Two good frames are written before the third fails.
+        {{path("good.png"), path("good.png"), path("cut.png"), "-o", out}, "cut.png: damaged"},
+        {{path("good.png"), "-o", path("no/such/dir/out.mid")}, "cannot write"},
+        {{path("good.png"), "--dither", "foo", "-o", out}, "--dither foo: expected none"},
+        {{path("good.png"), "--threshold", "256", "-o", out}, "expected a grey level 0..255"},
+        {{path("good.png"), "--dither", "bayer", "--threshold", "9", "-o", out},
+         "--threshold applies only with --dither none"},
+        {{path("good.png"), "--page", "11", "-o", out}, "expected a page 1..10"},
+        {{path("good.png"), "--format", "y", "--page", "2", "-o", out},
+         "--page applies only to R-Format"},
+        {{path("good.png"), "--fps", "0", "-o", out}, "--fps 0: expected frames a second"},
+        {{path("good.png"), "--max-fps", "fast", "-o", out}, "--max-fps fast"},
+        {{path("good.png"), "--tempo", "2", "-o", out}, "--tempo 2: expected beats"},
+        {{path("good.png"), "--steady", "0", "-o", out}, "expected a margin 1..255"},
+        {{path("good.png"), "--sharpen", "-o", out}, "unknown option --sharpen"},
+        {{path("good.png"), "-o", path("out.png")}, "name it .mid or .txt"},
+        {{path("good.png"), "-o"}, "-o needs a value"},
+        {{"-o", out}, "no input picture"},
+        {{path("good.png")}, "no output"},
+    };
+    const std::vector<std::uint8_t> earlier = {'o', 'l', 'd'};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        writeBytes(out, earlier);
+        const std::set<fs::path> before{fs::directory_iterator(dir), fs::directory_iterator()};
+        const RunOutcome r = run(c.arguments);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.rfind("dotframes: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(readBytes(out), earlier);
+        const std::set<fs::path> after{fs::directory_iterator(dir), fs::directory_iterator()};
+        EXPECT_EQ(after, before);
+    }
+}
+
+} // namespace
+} // namespace dotframes::test

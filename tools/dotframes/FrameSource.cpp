@@ -1,0 +1,217 @@
+#include "FrameSource.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+#include "GifInput.h"
+#include "PngInput.h"
+
+namespace dotframes {
+namespace fs = std::filesystem;
+namespace {
+
+enum class InputKind { Png, Gif, Folder, Other, Unreadable };
+
+InputKind classify(const fs::path& path, std::string& reason) {
+    std::error_code failure;
+    if (fs::is_directory(path, failure))
+        return InputKind::Folder;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        reason = std::strerror(errno);
+        return InputKind::Unreadable;
+    }
+    std::uint8_t head[8] = {};
+    const std::size_t got = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    if (hasPngSignature(head, got))
+        return InputKind::Png;
+    if (hasGifSignature(head, got))
+        return InputKind::Gif;
+    reason = "not a PNG or GIF picture";
+    return InputKind::Other;
+}
+
+std::int64_t frameStart(std::int64_t index, double framesPerSecond) {
+    return std::llround(double(index) * 1e6 / framesPerSecond);
+}
+
+class PngSequence : public FrameSource {
+  public:
+    PngSequence(std::vector<fs::path> files, double framesPerSecond)
+        : files(std::move(files)), framesPerSecond(framesPerSecond) {}
+
+    Step next(TimedPicture& frame, std::string& error) override {
+        if (index >= files.size())
+            return Step::End;
+        const fs::path& path = files[index];
+        std::string reason;
+        if (!readPngFile(path, frame.picture, reason)) {
+            error = path.string() + ": " + reason;
+            return Step::Failed;
+        }
+        frame.startMicros = frameStart(std::int64_t(index), framesPerSecond);
+        frame.durationMicros =
+            frameStart(std::int64_t(index) + 1, framesPerSecond) - frame.startMicros;
+        ++index;
+        return Step::Frame;
+    }
+    std::int64_t frameCountHint() const override { return std::int64_t(files.size()); }
+
+  private:
+    std::vector<fs::path> files;
+    double framesPerSecond;
+    std::size_t index = 0;
+};
+
+class GifSequence : public FrameSource {
+  public:
+    GifSequence(fs::path path, std::unique_ptr<GifReader> reader)
+        : path(std::move(path)), reader(std::move(reader)) {}
+
+    Step next(TimedPicture& frame, std::string& error) override {
+        if (ended)
+            return Step::End;
+        std::int64_t delay = 0;
+        std::string reason;
+        switch (reader->next(frame.picture, delay, reason)) {
+        case GifReader::Step::Frame:
+            frame.startMicros = clock;
+            frame.durationMicros = delay;
+            clock += delay;
+            return Step::Frame;
+        case GifReader::Step::End:
+            ended = true;
+            return Step::End;
+        case GifReader::Step::Failed:
+            break;
+        }
+        error = path.string() + ": " + reason;
+        return Step::Failed;
+    }
+
+  private:
+    fs::path path;
+    std::unique_ptr<GifReader> reader;
+    std::int64_t clock = 0;
+    bool ended = false;
+};
+
+// The number in a frame's name: its last run of digits, or -1.
+long long frameNumber(const std::string& stem) {
+    std::size_t end = stem.size();
+    while (end > 0 && !std::isdigit(static_cast<unsigned char>(stem[end - 1])))
+        --end;
+    std::size_t start = end;
+    while (start > 0 && std::isdigit(static_cast<unsigned char>(stem[start - 1])))
+        --start;
+    if (start == end || end - start > 15)
+        return -1;
+    return std::stoll(stem.substr(start, end - start));
+}
+
+bool isPngName(const fs::path& path) {
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return extension == ".png";
+}
+
+} // namespace
+
+bool listNumberedFrames(const fs::path& folder, std::vector<fs::path>& frames, std::string& error) {
+    std::vector<std::pair<long long, fs::path>> numbered;
+    std::error_code failure;
+    fs::directory_iterator entries(folder, failure);
+    if (failure) {
+        error = folder.string() + ": " + failure.message();
+        return false;
+    }
+    for (const fs::directory_entry& entry : entries) {
+        if (!isPngName(entry.path()) || entry.is_directory(failure))
+            continue;
+        const long long number = frameNumber(entry.path().stem().string());
+        if (number < 0) {
+            error = entry.path().string() + ": a frame file needs a number in its name";
+            return false;
+        }
+        numbered.emplace_back(number, entry.path());
+    }
+    if (numbered.empty()) {
+        error = folder.string() + ": no numbered PNG frames in the folder";
+        return false;
+    }
+    std::sort(numbered.begin(), numbered.end());
+    for (std::size_t i = 1; i < numbered.size(); ++i) {
+        const auto& [before, beforePath] = numbered[i - 1];
+        const auto& [number, path] = numbered[i];
+        if (number == before) {
+            error = folder.string() + ": frame " + std::to_string(number) + " twice (" +
+                    beforePath.filename().string() + ", " + path.filename().string() + ")";
+            return false;
+        }
+        if (number != before + 1) {
+            error = folder.string() + ": frames " + std::to_string(before + 1) +
+                    (number - 1 > before + 1 ? " to " + std::to_string(number - 1) : "") +
+                    " missing (a gap between " + beforePath.filename().string() + " and " +
+                    path.filename().string() + ")";
+            return false;
+        }
+    }
+    frames.clear();
+    for (auto& entry : numbered)
+        frames.push_back(std::move(entry.second));
+    return true;
+}
+
+std::unique_ptr<FrameSource> openFrameSource(const std::vector<fs::path>& inputs,
+                                             double framesPerSecond, std::string& error) {
+    if (inputs.empty()) {
+        error = "no input";
+        return nullptr;
+    }
+    std::vector<fs::path> pngs;
+    for (const fs::path& input : inputs) {
+        std::string reason;
+        const InputKind kind = classify(input, reason);
+        switch (kind) {
+        case InputKind::Png:
+            pngs.push_back(input);
+            break;
+        case InputKind::Gif:
+        case InputKind::Folder:
+            if (inputs.size() > 1) {
+                error = input.string() + ": " +
+                        (kind == InputKind::Gif ? "an animated GIF" : "a folder of frames") +
+                        " must be the only input";
+                return nullptr;
+            }
+            break;
+        case InputKind::Other:
+        case InputKind::Unreadable:
+            error = input.string() + ": " + reason;
+            return nullptr;
+        }
+        if (kind == InputKind::Gif) {
+            std::string openReason;
+            auto reader = GifReader::open(input, openReason);
+            if (!reader) {
+                error = input.string() + ": " + openReason;
+                return nullptr;
+            }
+            return std::make_unique<GifSequence>(input, std::move(reader));
+        }
+        if (kind == InputKind::Folder) {
+            if (!listNumberedFrames(input, pngs, error))
+                return nullptr;
+        }
+    }
+    return std::make_unique<PngSequence>(std::move(pngs), framesPerSecond);
+}
+
+} // namespace dotframes

@@ -1,0 +1,29 @@
+#pragma once
+// One decoded picture, reduced to what a dot page needs: linear-light luminance
+// premultiplied by alpha, and alpha, both 0..65535, two values a pixel.
+
+#include <cstdint>
+#include <vector>
+
+namespace dotframes {
+
+// Decoding refuses pictures larger than this many pixels, so a hostile header cannot
+// ask for gigabytes (4 bytes a pixel: 256 MB at the limit).
+inline constexpr std::int64_t kMaxPicturePixels = 64LL * 1024 * 1024;
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint16_t> lumaAlpha; // row-major pairs: Y x alpha, alpha
+};
+
+// 8-bit sRGB component to linear light, 0..65535.
+std::uint16_t linearFromSrgb(std::uint8_t encoded);
+
+// Linear luminance (Rec. 709 primaries) of an 8-bit sRGB colour, 0..65535.
+std::uint16_t linearLuminance(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+
+// Linear light 0..1 to an 8-bit-scale sRGB level 0..255 (not rounded).
+double srgbLevel(double linear);
+
+} // namespace dotframes
