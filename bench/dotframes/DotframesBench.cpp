@@ -1,0 +1,180 @@
+// dotframes on a 4-minute, 30 frames a second animation: 7,200 PNG frames of 480 x 360
+// in a folder, converted into a MIDI file the way a user would run it. The frames are
+// written once per run of the benchmark into a scratch folder (a soft gradient, a dark
+// disc circling, a striped band sliding and a patch of fine noise, so PNG decoding has
+// real work); the timed path is the whole of it, PNG decoding included. The process
+// runs sample peak memory for the first 720 frames and for all 7,200: flat memory
+// means the two agree.
+
+#include <benchmark/benchmark.h>
+
+#include <png.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Command.h"
+#include "MeasuredProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 480;
+constexpr int kHeight = 360;
+constexpr int kFramesPerSecond = 30;
+constexpr int kFrames = 4 * 60 * kFramesPerSecond;
+constexpr int kShortFrames = kFrames / 10;
+constexpr double kAnimationSeconds = double(kFrames) / kFramesPerSecond;
+
+struct ScratchDir {
+    fs::path path;
+    ScratchDir() {
+        std::string pattern = (fs::temp_directory_path() / "dotframes-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot make a scratch directory");
+        path = pattern;
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    ~ScratchDir() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+void drawFrame(int index, std::vector<std::uint8_t>& rgb, const std::vector<std::uint8_t>& noise) {
+    const double t = double(index) / kFramesPerSecond;
+    const double discX = kWidth / 2 + 140 * std::cos(t * 1.3);
+    const double discY = kHeight / 2 + 100 * std::sin(t * 1.3);
+    const int bandX = int(t * 90) % (kWidth + 120) - 120;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            std::uint8_t* p = &rgb[(std::size_t(y) * kWidth + x) * 3];
+            int level = 120 + int(100 * std::sin((x + y) * 0.004 + t * 0.5));
+            const double dx = x - discX, dy = y - discY;
+            if (dx * dx + dy * dy < 60 * 60)
+                level = 20;
+            if (x >= bandX && x < bandX + 120 && ((x + y) / 6) % 2 == 0)
+                level = 235;
+            if (x >= 360 && y >= 40 && x < 424 && y < 104)
+                level = noise[std::size_t((y - 40 + index) % 64 * 64 + (x - 360))];
+            p[0] = std::uint8_t(level);
+            p[1] = std::uint8_t(std::clamp(level + 10, 0, 255));
+            p[2] = std::uint8_t(std::clamp(level - 10, 0, 255));
+        }
+    }
+}
+
+struct Animation {
+    fs::path full;  // every frame
+    fs::path start; // the first tenth, as links to the same files
+    std::uintmax_t bytes = 0;
+};
+
+const Animation& animation() {
+    static const ScratchDir scratch;
+    static const Animation made = [] {
+        Animation a;
+        a.full = scratch.path / "frames";
+        a.start = scratch.path / "start";
+        fs::create_directories(a.full);
+        fs::create_directories(a.start);
+        std::vector<std::uint8_t> rgb(std::size_t(kWidth) * kHeight * 3);
+        std::vector<std::uint8_t> noise(64 * 64);
+        std::mt19937 random(30);
+        for (auto& value : noise)
+            value = std::uint8_t(random());
+        for (int i = 0; i < kFrames; ++i) {
+            drawFrame(i, rgb, noise);
+            char name[32];
+            std::snprintf(name, sizeof name, "frame%05d.png", i + 1);
+            png_image image;
+            std::memset(&image, 0, sizeof image);
+            image.version = PNG_IMAGE_VERSION;
+            image.width = kWidth;
+            image.height = kHeight;
+            image.format = PNG_FORMAT_RGB;
+            const fs::path file = a.full / name;
+            if (!png_image_write_to_file(&image, file.c_str(), 0, rgb.data(), 0, nullptr))
+                throw std::runtime_error("cannot write a frame");
+            a.bytes += fs::file_size(file);
+            if (i < kShortFrames)
+                fs::create_hard_link(file, a.start / name);
+        }
+        return a;
+    }();
+    return made;
+}
+
+std::vector<std::string> arguments(const fs::path& folder, const fs::path& output) {
+    return {folder.string(), "--fps", "30", "--dither",     "floyd",
+            "--steady",      "12",    "-o", output.string()};
+}
+
+// In-process through the library: the speed of the real path, one core.
+void BM_AnimationToMidi(benchmark::State& state) {
+    const Animation& a = animation();
+    const fs::path output = a.full.parent_path() / "animation.mid";
+    double seconds = 0;
+    for (auto _ : state) {
+        std::ostringstream out, errors;
+        const auto start = std::chrono::steady_clock::now();
+        const int status = dotframes::runDotframes(arguments(a.full, output), out, errors);
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (status != 0) {
+            state.SkipWithError(errors.str().c_str());
+            return;
+        }
+        state.SetIterationTime(elapsed);
+        seconds += elapsed;
+    }
+    const double runs = double(state.iterations());
+    state.counters["frames/s"] = kFrames * runs / seconds;
+    state.counters["x_realtime"] = kAnimationSeconds * runs / seconds;
+    state.counters["png_KB_per_frame"] = double(a.bytes) / kFrames / 1024.0;
+    state.counters["mid_KB"] = double(fs::file_size(output)) / 1024.0;
+}
+BENCHMARK(BM_AnimationToMidi)->UseManualTime()->Iterations(2)->Unit(benchmark::kSecond);
+
+// The program itself on the first tenth and on the whole: peak memory of each.
+void BM_ProgramPeakMemory(benchmark::State& state) {
+    const Animation& a = animation();
+    const fs::path work = a.full.parent_path();
+    long startPeak = 0, fullPeak = 0;
+    double fullSeconds = 0;
+    for (auto _ : state) {
+        std::vector<std::string> shortRun = arguments(a.start, work / "start.mid");
+        std::vector<std::string> fullRun = arguments(a.full, work / "full.mid");
+        shortRun.insert(shortRun.begin(), DOTFRAMES_BINARY);
+        fullRun.insert(fullRun.begin(), DOTFRAMES_BINARY);
+        const auto first = lumipane::bench::runMeasured(shortRun, work);
+        const auto whole = lumipane::bench::runMeasured(fullRun, work);
+        if (first.exitStatus != 0 || whole.exitStatus != 0) {
+            state.SkipWithError("dotframes failed");
+            return;
+        }
+        state.SetIterationTime(whole.seconds);
+        fullSeconds += whole.seconds;
+        startPeak = std::max(startPeak, first.peakKilobytes);
+        fullPeak = std::max(fullPeak, whole.peakKilobytes);
+    }
+    state.counters["peak_KB_720_frames"] = double(startPeak);
+    state.counters["peak_KB_7200_frames"] = double(fullPeak);
+    state.counters["x_realtime"] = kAnimationSeconds * double(state.iterations()) / fullSeconds;
+}
+BENCHMARK(BM_ProgramPeakMemory)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
