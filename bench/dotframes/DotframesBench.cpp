@@ -11,9 +11,12 @@
 #include <png.h>
 #include <stdlib.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -81,12 +84,16 @@ struct Animation {
     std::uintmax_t bytes = 0;
 };
 
+// The frames go to a scratch folder removed at exit, or, when DOTFRAMES_BENCH_FRAMES
+// names a folder, there, where they are kept for later runs.
 const Animation& animation() {
     static const ScratchDir scratch;
     static const Animation made = [] {
         Animation a;
-        a.full = scratch.path / "frames";
-        a.start = scratch.path / "start";
+        const char* kept = std::getenv("DOTFRAMES_BENCH_FRAMES");
+        const fs::path root = kept != nullptr && *kept != '\0' ? fs::path(kept) : scratch.path;
+        a.full = root / "frames";
+        a.start = root / "start";
         fs::create_directories(a.full);
         fs::create_directories(a.start);
         std::vector<std::uint8_t> rgb(std::size_t(kWidth) * kHeight * 3);
@@ -95,25 +102,33 @@ const Animation& animation() {
         for (auto& value : noise)
             value = std::uint8_t(random());
         for (int i = 0; i < kFrames; ++i) {
-            drawFrame(i, rgb, noise);
             char name[32];
             std::snprintf(name, sizeof name, "frame%05d.png", i + 1);
-            png_image image;
-            std::memset(&image, 0, sizeof image);
-            image.version = PNG_IMAGE_VERSION;
-            image.width = kWidth;
-            image.height = kHeight;
-            image.format = PNG_FORMAT_RGB;
             const fs::path file = a.full / name;
-            if (!png_image_write_to_file(&image, file.c_str(), 0, rgb.data(), 0, nullptr))
-                throw std::runtime_error("cannot write a frame");
+            if (!fs::exists(file)) {
+                drawFrame(i, rgb, noise);
+                png_image image;
+                std::memset(&image, 0, sizeof image);
+                image.version = PNG_IMAGE_VERSION;
+                image.width = kWidth;
+                image.height = kHeight;
+                image.format = PNG_FORMAT_RGB;
+                if (!png_image_write_to_file(&image, file.c_str(), 0, rgb.data(), 0, nullptr))
+                    throw std::runtime_error("cannot write a frame");
+            }
             a.bytes += fs::file_size(file);
-            if (i < kShortFrames)
+            if (i < kShortFrames && !fs::exists(a.start / name))
                 fs::create_hard_link(file, a.start / name);
         }
         return a;
     }();
     return made;
+}
+
+double processCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 std::vector<std::string> arguments(const fs::path& folder, const fs::path& output) {
@@ -125,9 +140,10 @@ std::vector<std::string> arguments(const fs::path& folder, const fs::path& outpu
 void BM_AnimationToMidi(benchmark::State& state) {
     const Animation& a = animation();
     const fs::path output = a.full.parent_path() / "animation.mid";
-    double seconds = 0;
+    double seconds = 0, cpuSeconds = 0;
     for (auto _ : state) {
         std::ostringstream out, errors;
+        const double cpuStart = processCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         const int status = dotframes::runDotframes(arguments(a.full, output), out, errors);
         const double elapsed =
@@ -136,12 +152,16 @@ void BM_AnimationToMidi(benchmark::State& state) {
             state.SkipWithError(errors.str().c_str());
             return;
         }
+        cpuSeconds += processCpuSeconds() - cpuStart;
         state.SetIterationTime(elapsed);
         seconds += elapsed;
     }
     const double runs = double(state.iterations());
     state.counters["frames/s"] = kFrames * runs / seconds;
     state.counters["x_realtime"] = kAnimationSeconds * runs / seconds;
+    // On a shared machine the wall clock counts other programs' turns too; the
+    // processor time is what one core of our own spends.
+    state.counters["x_realtime_cpu"] = kAnimationSeconds * runs / cpuSeconds;
     state.counters["png_KB_per_frame"] = double(a.bytes) / kFrames / 1024.0;
     state.counters["mid_KB"] = double(fs::file_size(output)) / 1024.0;
 }
@@ -152,7 +172,7 @@ void BM_ProgramPeakMemory(benchmark::State& state) {
     const Animation& a = animation();
     const fs::path work = a.full.parent_path();
     long startPeak = 0, fullPeak = 0;
-    double fullSeconds = 0;
+    double fullSeconds = 0, fullCpuSeconds = 0;
     for (auto _ : state) {
         std::vector<std::string> shortRun = arguments(a.start, work / "start.mid");
         std::vector<std::string> fullRun = arguments(a.full, work / "full.mid");
@@ -166,12 +186,15 @@ void BM_ProgramPeakMemory(benchmark::State& state) {
         }
         state.SetIterationTime(whole.seconds);
         fullSeconds += whole.seconds;
+        fullCpuSeconds += whole.cpuSeconds;
         startPeak = std::max(startPeak, first.peakKilobytes);
         fullPeak = std::max(fullPeak, whole.peakKilobytes);
     }
     state.counters["peak_KB_720_frames"] = double(startPeak);
     state.counters["peak_KB_7200_frames"] = double(fullPeak);
     state.counters["x_realtime"] = kAnimationSeconds * double(state.iterations()) / fullSeconds;
+    state.counters["x_realtime_cpu"] =
+        kAnimationSeconds * double(state.iterations()) / fullCpuSeconds;
 }
 BENCHMARK(BM_ProgramPeakMemory)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 

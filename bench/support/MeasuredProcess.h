@@ -4,6 +4,7 @@
 // include the benchmark's own pages, which the child inherits before exec.
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@ namespace lumipane::bench {
 
 struct ProcessRun {
     double seconds = 0;
+    double cpuSeconds = 0; // user and system time of the process
     long peakKilobytes = 0;
     int exitStatus = -1;
 };
@@ -65,8 +67,14 @@ inline ProcessRun runMeasured(const std::vector<std::string>& argv,
     close(execSeen[0]);
     int status = 0;
     for (;;) {
-        const pid_t done = waitpid(child, &status, WNOHANG);
-        if (done == child || done < 0)
+        rusage usage{};
+        const pid_t done = wait4(child, &status, WNOHANG, &usage);
+        if (done == child) {
+            run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                             double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+            break;
+        }
+        if (done < 0)
             break;
         run.peakKilobytes = std::max(run.peakKilobytes, sampledPeakKilobytes(child));
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -372,12 +372,12 @@ TEST(NumberedFrames, FollowTheirNumbersNotTheirSpelling) {
         std::ofstream(dir / name);
     }
     std::ofstream(dir / "notes.txt");
-    std::vector<fs::path> frames;
+    std::vector<std::string> frames;
     std::string error;
     ASSERT_TRUE(listNumberedFrames(dir, frames, error)) << error;
     ASSERT_EQ(frames.size(), 10u);
     for (std::size_t i = 0; i < frames.size(); ++i)
-        EXPECT_EQ(frames[i].stem().string().substr(5), twoDigits(int(i) + 1));
+        EXPECT_EQ(fs::path(frames[i]).stem().string().substr(5), twoDigits(int(i) + 1));
     fs::remove_all(dir);
 }
 
@@ -417,6 +417,9 @@ TEST_F(DotframesCommand, BadInputFailsCleanlyAndLeavesTheOutputAlone) {
     const std::vector<std::uint8_t> png = readBytes(dir / "good.png");
     writeBytes(dir / "cut.png", std::vector<std::uint8_t>(png.begin(), png.begin() + 2000));
     writeBytes(dir / "zero.png", zeroWidthPng());
+    std::vector<std::uint8_t> flipped = png;
+    flipped[flipped.size() / 2] ^= 0x10;
+    writeBytes(dir / "flipped.png", flipped);
     std::vector<GifFrame> frames(3, solidFrame(0, 0, 64, 64, 1));
     for (auto& frame : frames)
         for (std::size_t i = 0; i < frame.indices.size(); ++i)
@@ -446,6 +449,8 @@ TEST_F(DotframesCommand, BadInputFailsCleanlyAndLeavesTheOutputAlone) {
         {{path("missing.png"), "-o", out}, "No such file"},
         {{path("cut.png"), "-o", out}, "damaged or cut short"},
         {{path("zero.png"), "-o", out}, "zero"},
+        // The chunk checksum finds one changed bit in the compressed data.
+        {{path("flipped.png"), "-o", out}, "CRC error"},
         {{path("cut.gif"), "-o", out}, "GIF cut short"},
         {{path("zero.gif"), "-o", out}, "zero-size frame 1"},
         {{path("gaps"), "-o", out}, "frames 3 missing (a gap between f2.png and f4.png)"},

@@ -41,15 +41,16 @@ std::int64_t frameStart(std::int64_t index, double framesPerSecond) {
     return std::llround(double(index) * 1e6 / framesPerSecond);
 }
 
+// PNG files, each named by a folder (empty for the paths as given) and a name.
 class PngSequence : public FrameSource {
   public:
-    PngSequence(std::vector<fs::path> files, double framesPerSecond)
-        : files(std::move(files)), framesPerSecond(framesPerSecond) {}
+    PngSequence(fs::path folder, std::vector<std::string> files, double framesPerSecond)
+        : folder(std::move(folder)), files(std::move(files)), framesPerSecond(framesPerSecond) {}
 
     Step next(TimedPicture& frame, std::string& error) override {
         if (index >= files.size())
             return Step::End;
-        const fs::path& path = files[index];
+        const fs::path path = folder / files[index];
         std::string reason;
         if (!readPngFile(path, frame.picture, reason)) {
             error = path.string() + ": " + reason;
@@ -64,7 +65,8 @@ class PngSequence : public FrameSource {
     std::int64_t frameCountHint() const override { return std::int64_t(files.size()); }
 
   private:
-    std::vector<fs::path> files;
+    fs::path folder;
+    std::vector<std::string> files;
     double framesPerSecond;
     std::size_t index = 0;
 };
@@ -124,8 +126,9 @@ bool isPngName(const fs::path& path) {
 
 } // namespace
 
-bool listNumberedFrames(const fs::path& folder, std::vector<fs::path>& frames, std::string& error) {
-    std::vector<std::pair<long long, fs::path>> numbered;
+bool listNumberedFrames(const fs::path& folder, std::vector<std::string>& names,
+                        std::string& error) {
+    std::vector<std::pair<long long, std::string>> numbered;
     std::error_code failure;
     fs::directory_iterator entries(folder, failure);
     if (failure) {
@@ -140,7 +143,7 @@ bool listNumberedFrames(const fs::path& folder, std::vector<fs::path>& frames, s
             error = entry.path().string() + ": a frame file needs a number in its name";
             return false;
         }
-        numbered.emplace_back(number, entry.path());
+        numbered.emplace_back(number, entry.path().filename().string());
     }
     if (numbered.empty()) {
         error = folder.string() + ": no numbered PNG frames in the folder";
@@ -152,20 +155,20 @@ bool listNumberedFrames(const fs::path& folder, std::vector<fs::path>& frames, s
         const auto& [number, path] = numbered[i];
         if (number == before) {
             error = folder.string() + ": frame " + std::to_string(number) + " twice (" +
-                    beforePath.filename().string() + ", " + path.filename().string() + ")";
+                    beforePath + ", " + path + ")";
             return false;
         }
         if (number != before + 1) {
             error = folder.string() + ": frames " + std::to_string(before + 1) +
                     (number - 1 > before + 1 ? " to " + std::to_string(number - 1) : "") +
-                    " missing (a gap between " + beforePath.filename().string() + " and " +
-                    path.filename().string() + ")";
+                    " missing (a gap between " + beforePath + " and " + path + ")";
             return false;
         }
     }
-    frames.clear();
+    names.clear();
+    names.reserve(numbered.size());
     for (auto& entry : numbered)
-        frames.push_back(std::move(entry.second));
+        names.push_back(std::move(entry.second));
     return true;
 }
 
@@ -175,13 +178,14 @@ std::unique_ptr<FrameSource> openFrameSource(const std::vector<fs::path>& inputs
         error = "no input";
         return nullptr;
     }
-    std::vector<fs::path> pngs;
+    fs::path folder;
+    std::vector<std::string> pngs;
     for (const fs::path& input : inputs) {
         std::string reason;
         const InputKind kind = classify(input, reason);
         switch (kind) {
         case InputKind::Png:
-            pngs.push_back(input);
+            pngs.push_back(input.string());
             break;
         case InputKind::Gif:
         case InputKind::Folder:
@@ -209,9 +213,10 @@ std::unique_ptr<FrameSource> openFrameSource(const std::vector<fs::path>& inputs
         if (kind == InputKind::Folder) {
             if (!listNumberedFrames(input, pngs, error))
                 return nullptr;
+            folder = input;
         }
     }
-    return std::make_unique<PngSequence>(std::move(pngs), framesPerSecond);
+    return std::make_unique<PngSequence>(std::move(folder), std::move(pngs), framesPerSecond);
 }
 
 } // namespace dotframes

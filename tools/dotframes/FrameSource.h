@@ -35,10 +35,11 @@ class FrameSource {
 std::unique_ptr<FrameSource> openFrameSource(const std::vector<std::filesystem::path>& inputs,
                                              double framesPerSecond, std::string& error);
 
-// The PNG files of a folder in frame order: every "*.png" (any case) whose name holds
-// a number, the last run of digits in it; the numbers must follow each other without
-// gap or repeat. False with the reason in `error`.
-bool listNumberedFrames(const std::filesystem::path& folder,
-                        std::vector<std::filesystem::path>& frames, std::string& error);
+// The names of a folder's PNG files in frame order: every "*.png" (any case) whose
+// name holds a number, the last run of digits in it; the numbers must follow each
+// other without gap or repeat. False with the reason in `error`. Names, not paths:
+// a path keeps its components too, several times the memory over thousands of frames.
+bool listNumberedFrames(const std::filesystem::path& folder, std::vector<std::string>& names,
+                        std::string& error);
 
 } // namespace dotframes

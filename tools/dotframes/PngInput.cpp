@@ -2,6 +2,9 @@
 
 #include <png.h>
 
+#include <array>
+#include <cerrno>
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -14,6 +17,108 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+// libpng reports errors by longjmp back to the setjmp of the phase that is reading;
+// the message is kept here. Warnings are not the user's concern.
+struct ReadErrors {
+    char message[192] = {};
+};
+
+void onError(png_structp png, png_const_charp message) {
+    auto* errors = static_cast<ReadErrors*>(png_get_error_ptr(png));
+    std::snprintf(errors->message, sizeof errors->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void onWarning(png_structp, png_const_charp) {}
+
+struct Reader {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ReadErrors errors;
+    ~Reader() { png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr); }
+};
+
+struct Layout {
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int channels = 0; // 1 grey, 2 grey + alpha, 3 RGB, 4 RGBA; 8 bits each
+    std::size_t rowBytes = 0;
+};
+
+// Phase one: the header, and the transforms that bring every kind of PNG to 8-bit
+// grey or RGB, with or without alpha, in sRGB. No C++ object lives across setjmp.
+bool readHeader(Reader& reader, std::FILE* file, Layout& layout) {
+    if (setjmp(png_jmpbuf(reader.png)) != 0)
+        return false;
+    png_init_io(reader.png, file);
+    // Every chunk's CRC already guards the compressed data, so zlib's second checksum
+    // of it only costs time (an eighth of a frame's decoding).
+    png_set_option(reader.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+    // Any size the caller's limit allows; libpng's own default stops at a million a side.
+    png_set_user_limits(reader.png, 0x7FFFFFFF, 0x7FFFFFFF);
+    png_read_info(reader.png, reader.info);
+    layout.width = png_get_image_width(reader.png, reader.info);
+    layout.height = png_get_image_height(reader.png, reader.info);
+    png_set_expand(reader.png); // palette, low bit depths and tRNS
+    png_set_scale_16(reader.png);
+    double fileGamma = 0;
+    // A picture that declares another gamma is brought to sRGB's by libpng.
+    if (png_get_gAMA(reader.png, reader.info, &fileGamma) && fileGamma > 0 &&
+        (fileGamma < 0.44 || fileGamma > 0.47))
+        png_set_gamma(reader.png, PNG_DEFAULT_sRGB, fileGamma);
+    png_set_interlace_handling(reader.png);
+    png_read_update_info(reader.png, reader.info);
+    layout.channels = png_get_channels(reader.png, reader.info);
+    layout.rowBytes = png_get_rowbytes(reader.png, reader.info);
+    return true;
+}
+
+// Phase two: every row, then the chunks up to IEND, so a file cut short is found.
+bool readRows(Reader& reader, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(reader.png)) != 0)
+        return false;
+    png_read_image(reader.png, rows);
+    png_read_end(reader.png, nullptr);
+    return true;
+}
+
+// Linear light of each 8-bit sRGB level, weighted by each primary's share of
+// luminance (Rec. 709), in 65535ths: the three always sum to at most 65535.
+struct LuminanceTables {
+    std::array<std::uint32_t, 256> red{}, green{}, blue{}, grey{};
+    LuminanceTables() {
+        for (int level = 0; level < 256; ++level) {
+            const double linear = double(linearFromSrgb(std::uint8_t(level)));
+            red[std::size_t(level)] = std::uint32_t(linear * 0.2126);
+            green[std::size_t(level)] = std::uint32_t(linear * 0.7152);
+            blue[std::size_t(level)] = std::uint32_t(linear * 0.0722);
+            grey[std::size_t(level)] = std::uint32_t(linear);
+        }
+    }
+};
+
+void convertRows(const std::vector<std::uint8_t>& pixels, const Layout& layout, Picture& picture) {
+    static const LuminanceTables tables;
+    const bool colour = layout.channels >= 3;
+    const bool alpha = layout.channels == 2 || layout.channels == 4;
+    std::uint16_t* out = picture.lumaAlpha.data();
+    for (png_uint_32 y = 0; y < layout.height; ++y) {
+        const std::uint8_t* p = &pixels[y * layout.rowBytes];
+        for (png_uint_32 x = 0; x < layout.width; ++x, p += layout.channels, out += 2) {
+            std::uint32_t luma = colour ? tables.red[p[0]] + tables.green[p[1]] + tables.blue[p[2]]
+                                        : tables.grey[p[0]];
+            std::uint32_t opacity = 65535;
+            if (alpha) {
+                const std::uint32_t a = p[layout.channels - 1];
+                luma = (luma * a + 127) / 255;
+                opacity = a * 257;
+            }
+            out[0] = std::uint16_t(luma);
+            out[1] = std::uint16_t(opacity);
+        }
+    }
+}
+
 } // namespace
 
 bool hasPngSignature(const std::uint8_t* bytes, std::size_t count) {
@@ -22,6 +127,7 @@ bool hasPngSignature(const std::uint8_t* bytes, std::size_t count) {
 }
 
 bool readPngFile(const std::filesystem::path& path, Picture& picture, std::string& error) {
+    errno = 0;
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) {
         error = std::strerror(errno);
@@ -35,38 +141,49 @@ bool readPngFile(const std::filesystem::path& path, Picture& picture, std::strin
     }
     std::rewind(file.get());
 
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_stdio(&image, file.get())) {
-        error = std::string("damaged PNG: ") + image.message;
+    Reader reader;
+    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader.errors, onError, onWarning);
+    if (reader.png != nullptr)
+        reader.info = png_create_info_struct(reader.png);
+    if (reader.png == nullptr || reader.info == nullptr) {
+        error = "not enough memory to read a PNG";
         return false;
     }
-    const auto finishWith = [&](std::string reason) {
-        png_image_free(&image);
-        error = std::move(reason);
+    Layout layout;
+    if (!readHeader(reader, file.get(), layout)) {
+        error = std::string("damaged PNG: ") + reader.errors.message;
         return false;
-    };
-    if (image.width == 0 || image.height == 0)
-        return finishWith("zero-size picture");
-    if (std::int64_t(image.width) * image.height > kMaxPicturePixels)
-        return finishWith("picture too large (" + std::to_string(image.width) + " x " +
-                          std::to_string(image.height) + "; at most " +
-                          std::to_string(kMaxPicturePixels / (1024 * 1024)) + " megapixels)");
-    image.format = PNG_FORMAT_LINEAR_Y_ALPHA;
+    }
+    if (layout.width == 0 || layout.height == 0) {
+        error = "zero-size picture";
+        return false;
+    }
+    if (std::int64_t(layout.width) * layout.height > kMaxPicturePixels) {
+        error = "picture too large (" + std::to_string(layout.width) + " x " +
+                std::to_string(layout.height) + "; at most " +
+                std::to_string(kMaxPicturePixels / (1024 * 1024)) + " megapixels)";
+        return false;
+    }
+    std::vector<std::uint8_t> pixels;
+    std::vector<png_bytep> rows;
     try {
-        picture.lumaAlpha.resize(std::size_t(image.width) * image.height * 2);
+        pixels.resize(layout.rowBytes * layout.height);
+        rows.resize(layout.height);
+        picture.lumaAlpha.resize(std::size_t(layout.width) * layout.height * 2);
     } catch (const std::bad_alloc&) {
-        return finishWith("not enough memory for a " + std::to_string(image.width) + " x " +
-                          std::to_string(image.height) + " picture");
-    }
-    if (!png_image_finish_read(&image, nullptr, picture.lumaAlpha.data(), 0, nullptr)) {
-        // finish_read frees the image's internals on failure.
-        error = std::string("damaged or cut short: ") + image.message;
+        error = "not enough memory for a " + std::to_string(layout.width) + " x " +
+                std::to_string(layout.height) + " picture";
         return false;
     }
-    picture.width = int(image.width);
-    picture.height = int(image.height);
+    for (png_uint_32 y = 0; y < layout.height; ++y)
+        rows[y] = &pixels[y * layout.rowBytes];
+    if (!readRows(reader, rows.data())) {
+        error = std::string("damaged or cut short: ") + reader.errors.message;
+        return false;
+    }
+    convertRows(pixels, layout, picture);
+    picture.width = int(layout.width);
+    picture.height = int(layout.height);
     return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// PNG pictures through libpng's simplified reader, which does the colour work:
-// palette, grey, 16-bit, gamma and alpha all come out as linear luminance
-// premultiplied by alpha.
+// PNG pictures through libpng: palettes, grey, low and 16-bit depths, transparency
+// and a declared gamma are brought by libpng to 8-bit sRGB, which becomes linear
+// luminance premultiplied by alpha.
 
 #include <cstdint>
 #include <filesystem>
