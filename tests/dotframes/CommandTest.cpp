@@ -239,14 +239,17 @@ TEST_F(DotframesCommand, GifFramesFollowTheirDisposal) {
         for (int x = 0; x < 8; ++x)
             left.indices[std::size_t(y * 16 + x)] = 1;
     left.disposal = DISPOSE_DO_NOT;
+    left.delayHundredths = 0;
     frames.push_back(left);
     GifFrame right = solidFrame(8, 0, 8, 16, 1);
     right.disposal = DISPOSE_PREVIOUS;
+    right.delayHundredths = 1;
     frames.push_back(right);
     GifFrame dot = solidFrame(12, 10, 3, 3, 0);
     dot.indices[4] = 1;
     dot.disposal = DISPOSE_BACKGROUND;
     dot.interlaced = true;
+    dot.delayHundredths = 5;
     frames.push_back(dot);
     GifFrame clear = solidFrame(0, 0, 1, 1, 2);
     clear.transparentIndex = 2;
@@ -259,11 +262,16 @@ TEST_F(DotframesCommand, GifFramesFollowTheirDisposal) {
     QuantiseOptions quantise;
     quantise.threshold = 127;
     std::vector<std::string> pages;
+    std::vector<std::int64_t> starts;
     TimedPicture frame;
-    while (source->next(frame, error) == FrameSource::Step::Frame)
+    while (source->next(frame, error) == FrameSource::Step::Frame) {
         pages.push_back(
             pageText(quantiseCells(pictureCells(frame.picture, FitMode::Fit, false), quantise)));
+        starts.push_back(frame.startMicros);
+    }
     ASSERT_TRUE(error.empty()) << error;
+    // Delays of 0 and 1 hundredths show for a tenth of a second, as in browsers.
+    EXPECT_EQ(starts, (std::vector<std::int64_t>{0, 100000, 200000, 250000}));
     PageRows withDot = blockPage(0, 0, 8, 16);
     withDot[11] |= 1u << (15 - 13);
     const std::vector<std::string> expected = {
