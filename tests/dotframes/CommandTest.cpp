@@ -503,3 +503,46 @@ TEST_F(DotframesCommand, BadInputFailsCleanlyAndLeavesTheOutputAlone) {
 
 } // namespace
 } // namespace dotframes::test
+
+namespace dotframes::test {
+namespace {
+
+// Damaged pictures of every kind end in a clean refusal or a picture, never a crash
+// (run under the address sanitizer, this reads nothing out of bounds either).
+TEST_F(DotframesCommand, MangledPicturesNeverCrash) {
+    RgbaPicture picture(24, 20, kClear);
+    picture.fillRect(3, 3, 15, 12, kBlack);
+    picture.fillRect(10, 8, 20, 18, {200, 40, 40, 128});
+    ASSERT_TRUE(writePng(dir / "seed.png", picture));
+    std::vector<GifFrame> frames = {solidFrame(0, 0, 24, 20, 0), solidFrame(4, 4, 8, 8, 1),
+                                    solidFrame(10, 2, 6, 12, 2)};
+    frames[1].disposal = DISPOSE_PREVIOUS;
+    frames[2].interlaced = true;
+    frames[2].transparentIndex = 0;
+    ASSERT_TRUE(writeGif(dir / "seed.gif", 24, 20, frames));
+
+    std::mt19937 random(16);
+    for (const char* seed : {"seed.png", "seed.gif"}) {
+        const std::vector<std::uint8_t> original = readBytes(dir / seed);
+        for (int attempt = 0; attempt < 300; ++attempt) {
+            std::vector<std::uint8_t> bytes = original;
+            // Keep the signature so the decoders, not the sniffing, meet the damage.
+            const int changes = 1 + int(random() % 4);
+            for (int c = 0; c < changes; ++c)
+                bytes[8 + random() % (bytes.size() - 8)] = std::uint8_t(random());
+            if (random() % 3 == 0)
+                bytes.resize(8 + random() % (bytes.size() - 8));
+            const fs::path mangled = dir / (std::string("mangled") + (seed + 4));
+            writeBytes(mangled, bytes);
+            const RunOutcome r = run({mangled.string(), "-o", path("out.txt")});
+            SCOPED_TRACE(attempt);
+            ASSERT_TRUE(r.status == 0 || r.status == 1);
+            if (r.status == 1) {
+                EXPECT_EQ(r.err.rfind("dotframes: ", 0), 0u) << r.err;
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace dotframes::test
