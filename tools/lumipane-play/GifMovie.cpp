@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -79,6 +80,7 @@ std::unique_ptr<GifMovie> GifMovie::start(const std::string& path, int width, in
     movie->shown.assign(size_t(width) * size_t(height), 0);
     movie->lookupKeys.assign(kLookupSize, kEmptyKey);
     movie->lookupIndex.assign(kLookupSize, 0);
+    movie->pendingIndices.resize(size_t(width) * size_t(height));
     movie->line.resize(size_t(width) * size_t(scale));
     return movie;
 }
@@ -159,22 +161,22 @@ bool GifMovie::addFrame(const std::vector<uint32_t>& pixels, int64_t millis, std
     } else if (!writePending(millis, error)) {
         return false;
     }
-    pending = pixels;
+    prepareFrame(pixels);
     pendingMillis = millis;
     return true;
 }
 
-bool GifMovie::writePending(int64_t untilMillis, std::string& error) {
-    GifFileType* g = asGif(gif);
-    // Only the rectangle that differs from what is shown; the first frame is whole.
+void GifMovie::prepareFrame(const std::vector<uint32_t>& pixels) {
+    // The bounding rectangle of the pixels that differ from what is shown; the first
+    // frame is whole.
     int left = 0, top = 0, right = width, bottom = height;
-    if (anyWritten) {
+    if (anyShown) {
         left = width;
         right = -1;
         top = -1;
         bottom = -1;
         for (int y = 0; y < height; ++y) {
-            const uint32_t* a = &pending[size_t(y) * size_t(width)];
+            const uint32_t* a = &pixels[size_t(y) * size_t(width)];
             const uint32_t* b = &shown[size_t(y) * size_t(width)];
             if (std::memcmp(a, b, size_t(width) * sizeof(uint32_t)) == 0)
                 continue;
@@ -197,44 +199,104 @@ bool GifMovie::writePending(int64_t untilMillis, std::string& error) {
             bottom = 1;
         }
     }
+    const int w = right - left;
+    const int h = bottom - top;
+    // The changed pixels as indices. Unchanged ones inside the rectangle get an index
+    // that no changed pixel uses, drawn transparent: the viewer keeps what it shows
+    // there, and the encoder gets long runs of one index instead of the glass's
+    // shading, which costs it far less. The index of the frame before usually fits.
+    const bool keepUnchanged = anyShown;
+    int transparent = keepUnchanged ? transparentGuess : -1;
+    const uint8_t keptIndex = uint8_t(std::max(transparent, 0));
+    std::array<bool, kGifColors> used{};
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* row = &pixels[size_t(top + y) * size_t(width) + size_t(left)];
+        const uint32_t* seen = &shown[size_t(top + y) * size_t(width) + size_t(left)];
+        uint8_t* out = &pendingIndices[size_t(y) * size_t(w)];
+        uint32_t lastColor = ~row[0];
+        uint8_t lastIndex = 0;
+        for (int x = 0; x < w; ++x) {
+            const uint32_t color = row[x];
+            if (keepUnchanged && color == seen[x]) {
+                out[x] = keptIndex;
+                continue;
+            }
+            if (color != lastColor) {
+                lastColor = color;
+                lastIndex = indexOf(color);
+                used[lastIndex] = true;
+            }
+            out[x] = lastIndex;
+        }
+    }
+    if (keepUnchanged && used[size_t(transparent)]) {
+        // A changed pixel took the guess: another unused index, or, when every index is
+        // in use, the unchanged pixels drawn again with their own.
+        transparent = -1;
+        for (int i = 0; i < kGifColors && transparent < 0; ++i)
+            if (!used[size_t(i)])
+                transparent = i;
+        for (int y = 0; y < h; ++y) {
+            const uint32_t* row = &pixels[size_t(top + y) * size_t(width) + size_t(left)];
+            const uint32_t* seen = &shown[size_t(top + y) * size_t(width) + size_t(left)];
+            uint8_t* out = &pendingIndices[size_t(y) * size_t(w)];
+            for (int x = 0; x < w; ++x)
+                if (row[x] == seen[x])
+                    out[x] = transparent >= 0 ? uint8_t(transparent) : indexOf(row[x]);
+        }
+        if (transparent >= 0)
+            transparentGuess = transparent;
+    }
+    for (int y = top; y < bottom; ++y)
+        std::memcpy(&shown[size_t(y) * size_t(width) + size_t(left)],
+                    &pixels[size_t(y) * size_t(width) + size_t(left)],
+                    size_t(w) * sizeof(uint32_t));
+    anyShown = true;
+    pendingLeft = left;
+    pendingTop = top;
+    pendingWidth = w;
+    pendingHeight = h;
+    pendingTransparent = transparent;
+}
+
+bool GifMovie::writePending(int64_t untilMillis, std::string& error) {
+    GifFileType* g = asGif(gif);
     const int64_t delay =
         centiseconds(untilMillis - startMillis) - centiseconds(pendingMillis - startMillis);
     GraphicsControlBlock control{};
     control.DisposalMode = DISPOSE_DO_NOT;
     control.UserInputFlag = false;
     control.DelayTime = int(std::clamp<int64_t>(delay, 0, 65535));
-    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    control.TransparentColor = pendingTransparent >= 0 ? pendingTransparent : NO_TRANSPARENT_COLOR;
     GifByteType extension[4];
     EGifGCBToExtension(&control, extension);
-    const int w = right - left;
+    const int w = pendingWidth;
+    const int h = pendingHeight;
     if (EGifPutExtension(g, GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_OK ||
-        EGifPutImageDesc(g, left * scale, top * scale, w * scale, (bottom - top) * scale, false,
+        EGifPutImageDesc(g, pendingLeft * scale, pendingTop * scale, w * scale, h * scale, false,
                          nullptr) != GIF_OK) {
         error = gifError(g->Error);
         return false;
     }
-    for (int y = top; y < bottom; ++y) {
-        const uint32_t* row = &pending[size_t(y) * size_t(width) + size_t(left)];
-        uint8_t* out = line.data();
-        uint32_t lastColor = 0;
-        uint8_t lastIndex = 0;
-        for (int x = 0; x < w; ++x) {
-            if (row[x] != lastColor || x == 0) {
-                lastColor = row[x];
-                lastIndex = indexOf(lastColor);
-            }
-            for (int k = 0; k < scale; ++k)
-                *out++ = lastIndex;
+    if (scale == 1) {
+        if (EGifPutLine(g, pendingIndices.data(), w * h) != GIF_OK) {
+            error = gifError(g->Error);
+            return false;
         }
-        for (int k = 0; k < scale; ++k)
-            if (EGifPutLine(g, line.data(), w * scale) != GIF_OK) {
-                error = gifError(g->Error);
-                return false;
-            }
-        std::memcpy(&shown[size_t(y) * size_t(width) + size_t(left)], row,
-                    size_t(w) * sizeof(uint32_t));
+    } else {
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* in = &pendingIndices[size_t(y) * size_t(w)];
+            uint8_t* out = line.data();
+            for (int x = 0; x < w; ++x)
+                for (int k = 0; k < scale; ++k)
+                    *out++ = in[x];
+            for (int k = 0; k < scale; ++k)
+                if (EGifPutLine(g, line.data(), w * scale) != GIF_OK) {
+                    error = gifError(g->Error);
+                    return false;
+                }
+        }
     }
-    anyWritten = true;
     ++written;
     return true;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // An animated GIF of the editor, written as the song plays: frames streamed to a
-// temporary file (each only the area that changed), delays in hundredths of a second
-// taken from the song clock so that the animation does not drift, and one global
-// palette of the exact colours seen, filled in when the movie ends.
+// temporary file (each only the rectangle that changed, its unchanged pixels left
+// transparent over the picture before), delays in hundredths of a second taken from
+// the song clock so that the animation does not drift, and one global palette of the
+// exact colours seen, filled in when the movie ends.
 
 #include "PictureFile.h"
 
@@ -38,6 +39,9 @@ class GifMovie {
 
   private:
     GifMovie() = default;
+    // Turns `pixels` into the pending frame: the rectangle where they differ from what
+    // is shown, as palette indices, and makes them the picture shown.
+    void prepareFrame(const std::vector<uint32_t>& pixels);
     bool writePending(int64_t untilMillis, std::string& error);
     uint8_t indexOf(uint32_t rgb);
     void seedPalette(const std::vector<uint32_t>& pixels);
@@ -48,12 +52,20 @@ class GifMovie {
     int height = 0;
     int scale = 1;
     int64_t startMillis = 0;
-    // The picture the viewer shows after the frames written so far, and the one
-    // waiting for its delay.
+    // The picture the viewer shows once the pending frame is drawn.
     std::vector<uint32_t> shown;
-    std::vector<uint32_t> pending;
+    bool anyShown = false;
+    // The frame waiting for its delay: its rectangle (unscaled), its indices row by
+    // row, and the index left transparent (or -1 when every index is drawn).
+    int pendingLeft = 0;
+    int pendingTop = 0;
+    int pendingWidth = 0;
+    int pendingHeight = 0;
+    int pendingTransparent = -1;
+    // Past the colours a palette usually holds, so rarely taken by a changed pixel.
+    int transparentGuess = kGifColors - 1;
+    std::vector<uint8_t> pendingIndices;
     int64_t pendingMillis = -1;
-    bool anyWritten = false;
     int64_t written = 0;
     int64_t approximated = 0;
     // Palette, in order of first appearance, and an open-addressed lookup of it.
