@@ -1,7 +1,5 @@
 #include "GifMovie.h"
 
-#include <gif_lib.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -18,24 +16,10 @@ constexpr size_t kLookupSize = 4096; // power of two, well above the palette's s
 constexpr uint32_t kEmptyKey = 0;    // pixels are opaque, so 0 is never a colour
 constexpr int kSeedColors = 160;     // of the 256, from the first picture
 
-GifFileType* asGif(void* gif) {
-    return static_cast<GifFileType*>(gif);
-}
-
-int writeToFile(GifFileType* gif, const GifByteType* bytes, int length) {
-    auto* file = static_cast<std::FILE*>(gif->UserData);
-    return int(std::fwrite(bytes, 1, size_t(length), file));
-}
-
 // Hundredths of a second from the movie's start, rounded, so that each delay is the
 // difference of two rounded times and the rounding never adds up.
 int64_t centiseconds(int64_t millis) {
     return (millis + 5) / 10;
-}
-
-std::string gifError(int code) {
-    const char* text = GifErrorString(code);
-    return text ? text : "GIF error";
 }
 
 } // namespace
@@ -45,51 +29,21 @@ std::unique_ptr<GifMovie> GifMovie::start(const std::string& path, int width, in
     std::unique_ptr<GifMovie> movie(new GifMovie);
     movie->width = width;
     movie->height = height;
-    movie->scale = scale;
     movie->file = std::make_unique<PendingFile>(path, error);
     if (!movie->file->stream())
         return nullptr;
-    int code = 0;
-    GifFileType* gif = EGifOpen(movie->file->stream(), writeToFile, &code);
-    if (!gif) {
-        error = gifError(code);
+    movie->writer = GifFrameWriter::open(movie->file->stream(), width, height, scale, error);
+    if (!movie->writer)
         return nullptr;
-    }
-    movie->gif = gif;
-    EGifSetGifVersion(gif, true);
-    // Room for the whole palette now; its colours are filled in at the end.
-    ColorMapObject* map = GifMakeMapObject(kGifColors, nullptr);
-    if (!map) {
-        error = "out of memory";
-        return nullptr;
-    }
-    std::memset(map->Colors, 0, sizeof(GifColorType) * kGifColors);
-    const bool described =
-        EGifPutScreenDesc(gif, width * scale, height * scale, 8, 0, map) == GIF_OK;
-    GifFreeMapObject(map);
-    // Loop for ever, as pictures in pages and chats are expected to.
-    static const GifByteType loopName[] = "NETSCAPE2.0";
-    static const GifByteType loopForever[] = {1, 0, 0};
-    if (!described || EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
-        EGifPutExtensionBlock(gif, 11, loopName) != GIF_OK ||
-        EGifPutExtensionBlock(gif, 3, loopForever) != GIF_OK ||
-        EGifPutExtensionTrailer(gif) != GIF_OK) {
-        error = gifError(gif->Error);
-        return nullptr;
-    }
     movie->shown.assign(size_t(width) * size_t(height), 0);
     movie->lookupKeys.assign(kLookupSize, kEmptyKey);
     movie->lookupIndex.assign(kLookupSize, 0);
-    movie->pendingIndices.resize(size_t(width) * size_t(height));
-    movie->line.resize(size_t(width) * size_t(scale));
     return movie;
 }
 
+// The writer goes first, then the file it wrote to (an unfinished one is removed).
 GifMovie::~GifMovie() {
-    if (gif) {
-        int ignored = 0;
-        EGifCloseFile(asGif(gif), &ignored);
-    }
+    writer.reset();
 }
 
 uint8_t GifMovie::indexOf(uint32_t rgb) {
@@ -158,9 +112,10 @@ bool GifMovie::addFrame(const std::vector<uint32_t>& pixels, int64_t millis, std
     } else if (millis <= pendingMillis) {
         error = "frames out of time order";
         return false;
-    } else if (!writePending(millis, error)) {
+    } else if (!submitPending(millis, error)) {
         return false;
     }
+    pending = &writer->nextFrame();
     prepareFrame(pixels);
     pendingMillis = millis;
     return true;
@@ -212,7 +167,7 @@ void GifMovie::prepareFrame(const std::vector<uint32_t>& pixels) {
     for (int y = 0; y < h; ++y) {
         const uint32_t* row = &pixels[size_t(top + y) * size_t(width) + size_t(left)];
         const uint32_t* seen = &shown[size_t(top + y) * size_t(width) + size_t(left)];
-        uint8_t* out = &pendingIndices[size_t(y) * size_t(w)];
+        uint8_t* out = &pending->indices[size_t(y) * size_t(w)];
         uint32_t lastColor = ~row[0];
         uint8_t lastIndex = 0;
         for (int x = 0; x < w; ++x) {
@@ -239,7 +194,7 @@ void GifMovie::prepareFrame(const std::vector<uint32_t>& pixels) {
         for (int y = 0; y < h; ++y) {
             const uint32_t* row = &pixels[size_t(top + y) * size_t(width) + size_t(left)];
             const uint32_t* seen = &shown[size_t(top + y) * size_t(width) + size_t(left)];
-            uint8_t* out = &pendingIndices[size_t(y) * size_t(w)];
+            uint8_t* out = &pending->indices[size_t(y) * size_t(w)];
             for (int x = 0; x < w; ++x)
                 if (row[x] == seen[x])
                     out[x] = transparent >= 0 ? uint8_t(transparent) : indexOf(row[x]);
@@ -252,51 +207,20 @@ void GifMovie::prepareFrame(const std::vector<uint32_t>& pixels) {
                     &pixels[size_t(y) * size_t(width) + size_t(left)],
                     size_t(w) * sizeof(uint32_t));
     anyShown = true;
-    pendingLeft = left;
-    pendingTop = top;
-    pendingWidth = w;
-    pendingHeight = h;
-    pendingTransparent = transparent;
+    pending->left = left;
+    pending->top = top;
+    pending->width = w;
+    pending->height = h;
+    pending->transparent = transparent;
 }
 
-bool GifMovie::writePending(int64_t untilMillis, std::string& error) {
-    GifFileType* g = asGif(gif);
-    const int64_t delay =
-        centiseconds(untilMillis - startMillis) - centiseconds(pendingMillis - startMillis);
-    GraphicsControlBlock control{};
-    control.DisposalMode = DISPOSE_DO_NOT;
-    control.UserInputFlag = false;
-    control.DelayTime = int(std::clamp<int64_t>(delay, 0, 65535));
-    control.TransparentColor = pendingTransparent >= 0 ? pendingTransparent : NO_TRANSPARENT_COLOR;
-    GifByteType extension[4];
-    EGifGCBToExtension(&control, extension);
-    const int w = pendingWidth;
-    const int h = pendingHeight;
-    if (EGifPutExtension(g, GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_OK ||
-        EGifPutImageDesc(g, pendingLeft * scale, pendingTop * scale, w * scale, h * scale, false,
-                         nullptr) != GIF_OK) {
-        error = gifError(g->Error);
+bool GifMovie::submitPending(int64_t untilMillis, std::string& error) {
+    pending->delay = int(std::clamp<int64_t>(centiseconds(untilMillis - startMillis) -
+                                                 centiseconds(pendingMillis - startMillis),
+                                             0, 65535));
+    pending = nullptr;
+    if (!writer->submit(error))
         return false;
-    }
-    if (scale == 1) {
-        if (EGifPutLine(g, pendingIndices.data(), w * h) != GIF_OK) {
-            error = gifError(g->Error);
-            return false;
-        }
-    } else {
-        for (int y = 0; y < h; ++y) {
-            const uint8_t* in = &pendingIndices[size_t(y) * size_t(w)];
-            uint8_t* out = line.data();
-            for (int x = 0; x < w; ++x)
-                for (int k = 0; k < scale; ++k)
-                    *out++ = in[x];
-            for (int k = 0; k < scale; ++k)
-                if (EGifPutLine(g, line.data(), w * scale) != GIF_OK) {
-                    error = gifError(g->Error);
-                    return false;
-                }
-        }
-    }
     ++written;
     return true;
 }
@@ -306,22 +230,15 @@ bool GifMovie::finish(int64_t endMillis, bool replace, std::string& error) {
         error = "no frame to write";
         return false;
     }
-    if (!writePending(std::max(endMillis, pendingMillis + 10), error))
+    if (!submitPending(std::max(endMillis, pendingMillis + 10), error) || !writer->close(error))
         return false;
-    int code = 0;
-    const int closed = EGifCloseFile(asGif(gif), &code);
-    gif = nullptr;
-    if (closed != GIF_OK) {
-        error = gifError(code);
-        return false;
-    }
     // The palette as it ended up, over the room kept for it.
     std::FILE* stream = file->stream();
-    GifByteType colors[kGifColors * 3] = {};
+    uint8_t colors[kGifColors * 3] = {};
     for (size_t i = 0; i < palette.size(); ++i) {
-        colors[i * 3] = GifByteType(palette[i] >> 16);
-        colors[i * 3 + 1] = GifByteType(palette[i] >> 8);
-        colors[i * 3 + 2] = GifByteType(palette[i]);
+        colors[i * 3] = uint8_t(palette[i] >> 16);
+        colors[i * 3 + 1] = uint8_t(palette[i] >> 8);
+        colors[i * 3 + 2] = uint8_t(palette[i]);
     }
     if (std::fflush(stream) != 0 || std::fseek(stream, kPaletteOffset, SEEK_SET) != 0 ||
         std::fwrite(colors, 1, sizeof colors, stream) != sizeof colors) {

@@ -5,6 +5,7 @@
 // the song clock so that the animation does not drift, and one global palette of the
 // exact colours seen, filled in when the movie ends.
 
+#include "GifFrameWriter.h"
 #include "PictureFile.h"
 
 #include <cstdint>
@@ -42,29 +43,23 @@ class GifMovie {
     // Turns `pixels` into the pending frame: the rectangle where they differ from what
     // is shown, as palette indices, and makes them the picture shown.
     void prepareFrame(const std::vector<uint32_t>& pixels);
-    bool writePending(int64_t untilMillis, std::string& error);
+    // Hands the pending frame, shown until `untilMillis`, to the encoder.
+    bool submitPending(int64_t untilMillis, std::string& error);
     uint8_t indexOf(uint32_t rgb);
     void seedPalette(const std::vector<uint32_t>& pixels);
 
     std::unique_ptr<PendingFile> file;
-    void* gif = nullptr; // GifFileType
+    std::unique_ptr<GifFrameWriter> writer;
     int width = 0;
     int height = 0;
-    int scale = 1;
     int64_t startMillis = 0;
     // The picture the viewer shows once the pending frame is drawn.
     std::vector<uint32_t> shown;
     bool anyShown = false;
-    // The frame waiting for its delay: its rectangle (unscaled), its indices row by
-    // row, and the index left transparent (or -1 when every index is drawn).
-    int pendingLeft = 0;
-    int pendingTop = 0;
-    int pendingWidth = 0;
-    int pendingHeight = 0;
-    int pendingTransparent = -1;
+    // The frame waiting for its delay, in the writer's buffer.
+    IndexedFrame* pending = nullptr;
     // Past the colours a palette usually holds, so rarely taken by a changed pixel.
     int transparentGuess = kGifColors - 1;
-    std::vector<uint8_t> pendingIndices;
     int64_t pendingMillis = -1;
     int64_t written = 0;
     int64_t approximated = 0;
@@ -72,7 +67,6 @@ class GifMovie {
     std::vector<uint32_t> palette;
     std::vector<uint32_t> lookupKeys;
     std::vector<int16_t> lookupIndex;
-    std::vector<uint8_t> line;
 };
 
 } // namespace lumipane::play
