@@ -424,6 +424,10 @@ TEST_F(PlayEndToEnd, UsageErrorsShowTheUsage) {
         EXPECT_EQ(played.status, 2);
         EXPECT_NE(played.err.find("usage: lumipane-play"), std::string::npos);
     }
+    // The bars are drawn by both layouts, which says why they name none.
+    EXPECT_NE(play({"--layout", "bars", "song.mid"}, false)
+                  .err.find("not 'bars' (both layouts show the level bars)"),
+              std::string::npos);
     const Played help = play({"--help"}, false);
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: lumipane-play", 0), 0u);
