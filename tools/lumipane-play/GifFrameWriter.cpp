@@ -37,12 +37,12 @@ std::unique_ptr<GifFrameWriter> GifFrameWriter::open(std::FILE* stream, int widt
     writer->gif = gif;
     EGifSetGifVersion(gif, true);
     // Room for the whole palette now; its colours are filled in at the end.
-    ColorMapObject* map = GifMakeMapObject(256, nullptr);
+    ColorMapObject* map = GifMakeMapObject(kGifColors, nullptr);
     if (!map) {
         error = "out of memory";
         return nullptr;
     }
-    std::memset(map->Colors, 0, sizeof(GifColorType) * 256);
+    std::memset(map->Colors, 0, sizeof(GifColorType) * kGifColors);
     const bool described =
         EGifPutScreenDesc(gif, width * scale, height * scale, 8, 0, map) == GIF_OK;
     GifFreeMapObject(map);

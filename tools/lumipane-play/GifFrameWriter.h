@@ -15,6 +15,9 @@
 
 namespace lumipane::play {
 
+// GIF palettes hold this many colours.
+inline constexpr int kGifColors = 256;
+
 // One frame as palette indices: its rectangle (unscaled), row by row.
 struct IndexedFrame {
     int left = 0;

@@ -15,9 +15,6 @@
 
 namespace lumipane::play {
 
-// GIF palettes hold this many colours.
-inline constexpr int kGifColors = 256;
-
 class GifMovie {
   public:
     // Starts the movie of `width` x `height` pictures, each pixel drawn `scale` x
