@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,10 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace lumipane::play {
 namespace {
@@ -824,6 +829,34 @@ TEST_F(PlayEndToEnd, EveryGifFrameIsTheEditorsPictureAtItsSongTime) {
             EXPECT_LE(std::abs(endCs * 10 - (c.toMillis - millis[0])), 5);
         }
     }
+}
+
+TEST_F(PlayEndToEnd, AGifThatRunsOutOfRoomFailsAndLeavesNoFile) {
+    // The frames are compressed and written on a thread of their own; a write that
+    // fails there still ends the run with an error. A file size limit set in a child
+    // process stands in for a full disk.
+    std::string lines;
+    for (int step = 0; step < 12; ++step)
+        lines += hexLine(rolandPage(band(step)));
+    const std::string song = write("pages.txt", lines);
+    const std::string gif = (dir_ / "movie.gif").string();
+    const auto before = filesIn(dir_);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{60000, 60000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const Played played = play({"--gif", gif, "--scale", "2", song});
+        const bool named = played.err.rfind("lumipane-play: " + gif + ": ", 0) == 0;
+        _exit(played.status == 1 && named ? 0 : 10 + played.status);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 + the exit status, or 0 for 1 with the GIF named";
+    EXPECT_EQ(filesIn(dir_), before);
 }
 
 } // namespace
