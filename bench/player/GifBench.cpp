@@ -4,6 +4,8 @@
 // peak memory can be read: x_realtime is song seconds written per second of wall
 // time, peak_rss_MiB the child's largest resident size, which should stay the
 // same for a 1-minute and a 4-minute song (frames are streamed, never all held).
+// x_cpu is song seconds per second of the child's processor time (all its threads),
+// which a machine shared with other work disturbs far less than the wall time.
 
 #include <benchmark/benchmark.h>
 
@@ -157,6 +159,7 @@ void BM_GifOfPageSong(benchmark::State& state) {
     argv.push_back(nullptr);
 
     long peakKiB = 0;
+    double cpuSeconds = 0;
     for (auto _ : state) {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -174,9 +177,13 @@ void BM_GifOfPageSong(benchmark::State& state) {
             break;
         }
         peakKiB = std::max(peakKiB, usage.ru_maxrss);
+        cpuSeconds += double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                      double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     }
     state.counters["x_realtime"] = benchmark::Counter(double(seconds) * double(state.iterations()),
                                                       benchmark::Counter::kIsRate);
+    state.counters["x_cpu"] =
+        cpuSeconds > 0 ? double(seconds) * double(state.iterations()) / cpuSeconds : 0.0;
     state.counters["peak_rss_MiB"] = double(peakKiB) / 1024.0;
     state.counters["frames"] = gifFrames(gif);
     state.counters["gif_MiB"] =

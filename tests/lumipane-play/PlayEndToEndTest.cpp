@@ -12,14 +12,23 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace lumipane::play {
 namespace {
@@ -420,6 +429,10 @@ TEST_F(PlayEndToEnd, UsageErrorsShowTheUsage) {
         EXPECT_EQ(played.status, 2);
         EXPECT_NE(played.err.find("usage: lumipane-play"), std::string::npos);
     }
+    // The bars are drawn by both layouts, which says why they name none.
+    EXPECT_NE(play({"--layout", "bars", "song.mid"}, false)
+                  .err.find("not 'bars' (both layouts show the level bars)"),
+              std::string::npos);
     const Played help = play({"--help"}, false);
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: lumipane-play", 0), 0u);
@@ -563,53 +576,98 @@ TEST_F(PlayEndToEnd, FailedPicturesLeaveNoFiles) {
     EXPECT_EQ(filesIn(dir_), before);
 }
 
-// A GIF read back with giflib, its frames laid over each other up to `untilCs`.
+// A GIF read back with giflib and shown as a viewer shows it: each image drawn over
+// the picture at its own rectangle, its transparent index leaving what is there, and
+// after its delay disposed of as its control block says.
+struct GifFrame {
+    int64_t startCs = 0; // hundredths from the start of the animation
+    int delayCs = 0;
+    const Picture& picture;
+};
+
+// Calls `each` for every frame in order; false when the file cannot be read.
+bool forEachGifFrame(const std::string& path, const std::function<void(const GifFrame&)>& each) {
+    int error = 0;
+    std::unique_ptr<GifFileType, void (*)(GifFileType*)> file(
+        DGifOpenFileName(path.c_str(), &error), [](GifFileType* g) {
+            if (g)
+                DGifCloseFile(g, nullptr);
+        });
+    GifFileType* gif = file.get();
+    if (!gif || DGifSlurp(gif) != GIF_OK || !gif->SColorMap)
+        return false;
+    const ColorMapObject* global = gif->SColorMap;
+    auto rgbOf = [](const ColorMapObject* map, int index) {
+        const GifColorType c = map->Colors[index];
+        return uint32_t(c.Red) << 16 | uint32_t(c.Green) << 8 | c.Blue;
+    };
+    Picture picture;
+    picture.width = gif->SWidth;
+    picture.height = gif->SHeight;
+    const uint32_t background =
+        gif->SBackGroundColor < global->ColorCount ? rgbOf(global, gif->SBackGroundColor) : 0;
+    picture.rgb.assign(size_t(picture.width) * size_t(picture.height), background);
+    int64_t startCs = 0;
+    for (int i = 0; i < gif->ImageCount; ++i) {
+        const SavedImage& image = gif->SavedImages[i];
+        const GifImageDesc& d = image.ImageDesc;
+        const ColorMapObject* map = d.ColorMap ? d.ColorMap : global;
+        GraphicsControlBlock control{};
+        control.TransparentColor = NO_TRANSPARENT_COLOR;
+        DGifSavedExtensionToGCB(gif, i, &control);
+        if (d.Left < 0 || d.Top < 0 || d.Left + d.Width > picture.width ||
+            d.Top + d.Height > picture.height)
+            return false;
+        const std::vector<uint32_t> before =
+            control.DisposalMode == DISPOSE_PREVIOUS ? picture.rgb : std::vector<uint32_t>{};
+        for (int y = 0; y < d.Height; ++y)
+            for (int x = 0; x < d.Width; ++x) {
+                const int index = image.RasterBits[size_t(y) * size_t(d.Width) + size_t(x)];
+                if (index == control.TransparentColor)
+                    continue;
+                if (index >= map->ColorCount)
+                    return false;
+                picture.rgb[size_t(d.Top + y) * size_t(picture.width) + size_t(d.Left + x)] =
+                    rgbOf(map, index);
+            }
+        each(GifFrame{startCs, control.DelayTime, picture});
+        startCs += control.DelayTime;
+        if (control.DisposalMode == DISPOSE_PREVIOUS)
+            picture.rgb = before;
+        else if (control.DisposalMode == DISPOSE_BACKGROUND)
+            for (int y = 0; y < d.Height; ++y)
+                std::fill_n(
+                    &picture.rgb[size_t(d.Top + y) * size_t(picture.width) + size_t(d.Left)],
+                    d.Width, background);
+    }
+    return true;
+}
+
 struct GifReading {
     int frames = 0;
     int64_t delaySum = 0; // hundredths
-    Picture at(int64_t centiseconds) const { return pictureAt(centiseconds); }
-    std::function<Picture(int64_t)> pictureAt;
+    std::vector<std::pair<int64_t, Picture>> kept;
+    // The picture shown at `centiseconds`, if it was asked to be kept.
+    Picture at(int64_t centiseconds) const {
+        for (const auto& [time, picture] : kept)
+            if (time == centiseconds)
+                return picture;
+        return {};
+    }
 };
 
-GifReading readGif(const std::string& path) {
+// Reads the GIF, keeping the pictures shown at the times `keepCs`.
+GifReading readGif(const std::string& path, const std::vector<int64_t>& keepCs) {
     GifReading reading;
-    int error = 0;
-    // Closed when the last picture reader lets go of it.
-    std::shared_ptr<GifFileType> file(DGifOpenFileName(path.c_str(), &error), [](GifFileType* g) {
-        if (g)
-            DGifCloseFile(g, nullptr);
+    const bool read = forEachGifFrame(path, [&](const GifFrame& frame) {
+        ++reading.frames;
+        reading.delaySum += frame.delayCs;
+        for (int64_t cs : keepCs)
+            if (frame.startCs <= cs && cs < frame.startCs + frame.delayCs)
+                reading.kept.push_back({cs, frame.picture});
     });
-    GifFileType* gif = file.get();
-    if (!gif || DGifSlurp(gif) != GIF_OK) {
+    if (!read)
         ADD_FAILURE() << "unreadable GIF " << path;
-        return reading;
-    }
-    reading.frames = gif->ImageCount;
-    std::vector<int64_t> starts;
-    for (int i = 0; i < gif->ImageCount; ++i) {
-        GraphicsControlBlock control{};
-        DGifSavedExtensionToGCB(gif, i, &control);
-        starts.push_back(reading.delaySum);
-        reading.delaySum += control.DelayTime;
-    }
-    reading.pictureAt = [file, gif, starts](int64_t cs) {
-        Picture picture;
-        picture.width = gif->SWidth;
-        picture.height = gif->SHeight;
-        picture.rgb.assign(size_t(gif->SWidth) * size_t(gif->SHeight), 0);
-        const ColorMapObject* map = gif->SColorMap;
-        for (int i = 0; i < gif->ImageCount && starts[size_t(i)] <= cs; ++i) {
-            const SavedImage& image = gif->SavedImages[i];
-            const GifImageDesc& d = image.ImageDesc;
-            for (int y = 0; y < d.Height; ++y)
-                for (int x = 0; x < d.Width; ++x) {
-                    const GifColorType c = map->Colors[image.RasterBits[y * d.Width + x]];
-                    picture.rgb[size_t(d.Top + y) * size_t(gif->SWidth) + size_t(d.Left + x)] =
-                        uint32_t(c.Red) << 16 | uint32_t(c.Green) << 8 | c.Blue;
-                }
-        }
-        return picture;
-    };
     return reading;
 }
 
@@ -620,15 +678,13 @@ TEST_F(PlayEndToEnd, GifFollowsTheSongClockWithTheEditorsPictures) {
     const std::string gif = (dir_ / "pages.gif").string();
     const Played played = play({"--gif", gif, "--to", "2", song});
     ASSERT_EQ(played.status, 0) << played.err;
-    const GifReading reading = readGif(gif);
+    const GifReading reading = readGif(gif, {20, 150});
     // A few pictures (start, heart, checker), lasting exactly the two seconds asked.
     EXPECT_GE(reading.frames, 3);
     EXPECT_LT(reading.frames, 20);
     EXPECT_EQ(reading.delaySum, 200);
-    if (reading.pictureAt) {
-        expectDots(reading.at(20), 1, kHeart);
-        expectDots(reading.at(150), 1, kChecker);
-    }
+    expectDots(reading.at(20), 1, kHeart);
+    expectDots(reading.at(150), 1, kChecker);
     EXPECT_EQ(filesIn(dir_).size(), 2u); // the song and the GIF, nothing partial
 }
 
@@ -638,10 +694,169 @@ TEST_F(PlayEndToEnd, GifOfAWholeSongLastsAsLongAsItsDisplay) {
     // The page shows 3.36 s from 0.125 s; the display is then at rest, a tick later.
     const Played played = play({"--gif", gif, "--scale", "2", song});
     ASSERT_EQ(played.status, 0) << played.err;
-    const GifReading reading = readGif(gif);
+    const GifReading reading = readGif(gif, {100});
     EXPECT_NEAR(double(reading.delaySum), 350.0, 3.4);
-    if (reading.pictureAt)
-        expectDots(reading.at(100), 1, kHeart, 2);
+    expectDots(reading.at(100), 1, kHeart, 2);
+}
+
+// A dot page that changes about a third of the dots from one step to the next.
+Rows band(int step) {
+    Rows rows(16, std::string(16, '.'));
+    for (int row = 0; row < 16; ++row)
+        for (int column = 0; column < 16; ++column)
+            if ((column + row + step) % 6 < 2)
+                rows[size_t(row)][size_t(column)] = '#';
+    return rows;
+}
+
+// Song time in milliseconds from a PNG name, frame-NNNNN-SSSSS.MMMs.png.
+int64_t pngMillis(const std::string& name) {
+    long long number = 0, seconds = 0, millis = 0;
+    if (std::sscanf(name.c_str(), "frame-%lld-%lld.%llds.png", &number, &seconds, &millis) != 3)
+        return -1;
+    return seconds * 1000 + millis;
+}
+
+// The colour of `palette` a GIF draws for `rgb`: itself when there, else the nearest
+// (the first of equals).
+uint32_t drawnAs(uint32_t rgb, const std::vector<uint32_t>& palette) {
+    uint32_t best = rgb;
+    int64_t bestDistance = INT64_MAX;
+    for (uint32_t c : palette) {
+        const int64_t dr = int64_t(rgb >> 16 & 0xFF) - int64_t(c >> 16 & 0xFF);
+        const int64_t dg = int64_t(rgb >> 8 & 0xFF) - int64_t(c >> 8 & 0xFF);
+        const int64_t db = int64_t(rgb & 0xFF) - int64_t(c & 0xFF);
+        const int64_t d = dr * dr + dg * dg + db * db;
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = c;
+        }
+    }
+    return best;
+}
+
+std::vector<uint32_t> globalPalette(const std::string& path) {
+    std::vector<uint32_t> palette;
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+    if (!gif)
+        return palette;
+    if (gif->SColorMap)
+        for (int i = 0; i < gif->SColorMap->ColorCount; ++i) {
+            const GifColorType c = gif->SColorMap->Colors[i];
+            palette.push_back(uint32_t(c.Red) << 16 | uint32_t(c.Green) << 8 | c.Blue);
+        }
+    DGifCloseFile(gif, nullptr);
+    return palette;
+}
+
+TEST_F(PlayEndToEnd, EveryGifFrameIsTheEditorsPictureAtItsSongTime) {
+    // Pages that change the whole matrix, a third of it, or nothing; a text that
+    // scrolls; the bars when the last page times out.
+    std::string lines = hexLine(rolandPage(kHeart)) + hexLine(rolandPage(kChecker));
+    for (int step = 0; step < 4; ++step)
+        lines += hexLine(rolandPage(band(step)));
+    lines += hexLine(rolandPage(band(3))) + hexLine(rolandText("Welcome to LUMI!!"));
+    const std::string song = write("pages.txt", lines);
+    struct Case {
+        std::vector<std::string> options;
+        int64_t toMillis; // -1: to the end of the song
+    };
+    const std::vector<Case> cases = {
+        {{}, -1},
+        {{"--scale", "2", "--layout", "text", "--color", "green", "--to", "2.5"}, 2500},
+        {{"--from", "0.3", "--to", "0.95", "--contrast", "5"}, 950},
+    };
+    int caseNumber = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(caseNumber));
+        const auto pngs = dir_ / ("frames" + std::to_string(caseNumber));
+        const std::string gif = (dir_ / ("movie" + std::to_string(caseNumber) + ".gif")).string();
+        ++caseNumber;
+        std::filesystem::create_directories(pngs);
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"--png", pngs.string(), song});
+        Played played = play(args);
+        ASSERT_EQ(played.status, 0) << played.err;
+        args = c.options;
+        args.insert(args.end(), {"--gif", gif, song});
+        played = play(args);
+        ASSERT_EQ(played.status, 0) << played.err;
+
+        // The editor's pictures, one per change of the display, with their song times.
+        const std::vector<std::string> names = filesIn(pngs);
+        ASSERT_GE(names.size(), 4u);
+        std::vector<int64_t> millis;
+        for (const std::string& name : names)
+            millis.push_back(pngMillis(name));
+        const std::vector<uint32_t> palette = globalPalette(gif);
+        ASSERT_EQ(palette.size(), 256u);
+
+        std::unordered_map<uint32_t, uint32_t> drawn;
+        size_t index = 0;
+        int64_t endCs = 0;
+        const bool read = forEachGifFrame(gif, [&](const GifFrame& frame) {
+            endCs = frame.startCs + frame.delayCs;
+            if (index >= names.size()) {
+                ++index;
+                return;
+            }
+            // Each frame starts within half a hundredth of its song time: no drift.
+            EXPECT_LE(std::abs(frame.startCs * 10 - (millis[index] - millis[0])), 5)
+                << names[index];
+            EXPECT_GT(frame.delayCs, 0) << names[index];
+            const Picture expected = readPng((pngs / names[index]).string());
+            ASSERT_EQ(frame.picture.width, expected.width);
+            ASSERT_EQ(frame.picture.height, expected.height);
+            size_t wrong = 0;
+            size_t firstWrong = 0;
+            for (size_t p = 0; p < expected.rgb.size(); ++p) {
+                auto [it, added] = drawn.try_emplace(expected.rgb[p], 0);
+                if (added)
+                    it->second = drawnAs(expected.rgb[p], palette);
+                if (frame.picture.rgb[p] != it->second && wrong++ == 0)
+                    firstWrong = p;
+            }
+            EXPECT_EQ(wrong, 0u) << names[index] << ": first at x "
+                                 << firstWrong % size_t(expected.width) << " y "
+                                 << firstWrong / size_t(expected.width);
+            ++index;
+        });
+        ASSERT_TRUE(read) << gif;
+        EXPECT_EQ(index, names.size());
+        // The last picture lasts to the cut.
+        if (c.toMillis >= 0) {
+            EXPECT_LE(std::abs(endCs * 10 - (c.toMillis - millis[0])), 5);
+        }
+    }
+}
+
+TEST_F(PlayEndToEnd, AGifThatRunsOutOfRoomFailsAndLeavesNoFile) {
+    // The frames are compressed and written on a thread of their own; a write that
+    // fails there still ends the run with an error. A file size limit set in a child
+    // process stands in for a full disk.
+    std::string lines;
+    for (int step = 0; step < 12; ++step)
+        lines += hexLine(rolandPage(band(step)));
+    const std::string song = write("pages.txt", lines);
+    const std::string gif = (dir_ / "movie.gif").string();
+    const auto before = filesIn(dir_);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{60000, 60000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const Played played = play({"--gif", gif, "--scale", "2", song});
+        const bool named = played.err.rfind("lumipane-play: " + gif + ": ", 0) == 0;
+        _exit(played.status == 1 && named ? 0 : 10 + played.status);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 + the exit status, or 0 for 1 with the GIF named";
+    EXPECT_EQ(filesIn(dir_), before);
 }
 
 } // namespace

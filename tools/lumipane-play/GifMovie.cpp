@@ -1,8 +1,7 @@
 #include "GifMovie.h"
 
-#include <gif_lib.h>
-
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -17,24 +16,10 @@ constexpr size_t kLookupSize = 4096; // power of two, well above the palette's s
 constexpr uint32_t kEmptyKey = 0;    // pixels are opaque, so 0 is never a colour
 constexpr int kSeedColors = 160;     // of the 256, from the first picture
 
-GifFileType* asGif(void* gif) {
-    return static_cast<GifFileType*>(gif);
-}
-
-int writeToFile(GifFileType* gif, const GifByteType* bytes, int length) {
-    auto* file = static_cast<std::FILE*>(gif->UserData);
-    return int(std::fwrite(bytes, 1, size_t(length), file));
-}
-
 // Hundredths of a second from the movie's start, rounded, so that each delay is the
 // difference of two rounded times and the rounding never adds up.
 int64_t centiseconds(int64_t millis) {
     return (millis + 5) / 10;
-}
-
-std::string gifError(int code) {
-    const char* text = GifErrorString(code);
-    return text ? text : "GIF error";
 }
 
 } // namespace
@@ -44,50 +29,21 @@ std::unique_ptr<GifMovie> GifMovie::start(const std::string& path, int width, in
     std::unique_ptr<GifMovie> movie(new GifMovie);
     movie->width = width;
     movie->height = height;
-    movie->scale = scale;
     movie->file = std::make_unique<PendingFile>(path, error);
     if (!movie->file->stream())
         return nullptr;
-    int code = 0;
-    GifFileType* gif = EGifOpen(movie->file->stream(), writeToFile, &code);
-    if (!gif) {
-        error = gifError(code);
+    movie->writer = GifFrameWriter::open(movie->file->stream(), width, height, scale, error);
+    if (!movie->writer)
         return nullptr;
-    }
-    movie->gif = gif;
-    EGifSetGifVersion(gif, true);
-    // Room for the whole palette now; its colours are filled in at the end.
-    ColorMapObject* map = GifMakeMapObject(kGifColors, nullptr);
-    if (!map) {
-        error = "out of memory";
-        return nullptr;
-    }
-    std::memset(map->Colors, 0, sizeof(GifColorType) * kGifColors);
-    const bool described =
-        EGifPutScreenDesc(gif, width * scale, height * scale, 8, 0, map) == GIF_OK;
-    GifFreeMapObject(map);
-    // Loop for ever, as pictures in pages and chats are expected to.
-    static const GifByteType loopName[] = "NETSCAPE2.0";
-    static const GifByteType loopForever[] = {1, 0, 0};
-    if (!described || EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
-        EGifPutExtensionBlock(gif, 11, loopName) != GIF_OK ||
-        EGifPutExtensionBlock(gif, 3, loopForever) != GIF_OK ||
-        EGifPutExtensionTrailer(gif) != GIF_OK) {
-        error = gifError(gif->Error);
-        return nullptr;
-    }
     movie->shown.assign(size_t(width) * size_t(height), 0);
     movie->lookupKeys.assign(kLookupSize, kEmptyKey);
     movie->lookupIndex.assign(kLookupSize, 0);
-    movie->line.resize(size_t(width) * size_t(scale));
     return movie;
 }
 
+// The writer goes first, then the file it wrote to (an unfinished one is removed).
 GifMovie::~GifMovie() {
-    if (gif) {
-        int ignored = 0;
-        EGifCloseFile(asGif(gif), &ignored);
-    }
+    writer.reset();
 }
 
 uint8_t GifMovie::indexOf(uint32_t rgb) {
@@ -156,25 +112,26 @@ bool GifMovie::addFrame(const std::vector<uint32_t>& pixels, int64_t millis, std
     } else if (millis <= pendingMillis) {
         error = "frames out of time order";
         return false;
-    } else if (!writePending(millis, error)) {
+    } else if (!submitPending(millis, error)) {
         return false;
     }
-    pending = pixels;
+    pending = &writer->nextFrame();
+    prepareFrame(pixels);
     pendingMillis = millis;
     return true;
 }
 
-bool GifMovie::writePending(int64_t untilMillis, std::string& error) {
-    GifFileType* g = asGif(gif);
-    // Only the rectangle that differs from what is shown; the first frame is whole.
+void GifMovie::prepareFrame(const std::vector<uint32_t>& pixels) {
+    // The bounding rectangle of the pixels that differ from what is shown; the first
+    // frame is whole.
     int left = 0, top = 0, right = width, bottom = height;
-    if (anyWritten) {
+    if (anyShown) {
         left = width;
         right = -1;
         top = -1;
         bottom = -1;
         for (int y = 0; y < height; ++y) {
-            const uint32_t* a = &pending[size_t(y) * size_t(width)];
+            const uint32_t* a = &pixels[size_t(y) * size_t(width)];
             const uint32_t* b = &shown[size_t(y) * size_t(width)];
             if (std::memcmp(a, b, size_t(width) * sizeof(uint32_t)) == 0)
                 continue;
@@ -197,44 +154,73 @@ bool GifMovie::writePending(int64_t untilMillis, std::string& error) {
             bottom = 1;
         }
     }
-    const int64_t delay =
-        centiseconds(untilMillis - startMillis) - centiseconds(pendingMillis - startMillis);
-    GraphicsControlBlock control{};
-    control.DisposalMode = DISPOSE_DO_NOT;
-    control.UserInputFlag = false;
-    control.DelayTime = int(std::clamp<int64_t>(delay, 0, 65535));
-    control.TransparentColor = NO_TRANSPARENT_COLOR;
-    GifByteType extension[4];
-    EGifGCBToExtension(&control, extension);
     const int w = right - left;
-    if (EGifPutExtension(g, GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_OK ||
-        EGifPutImageDesc(g, left * scale, top * scale, w * scale, (bottom - top) * scale, false,
-                         nullptr) != GIF_OK) {
-        error = gifError(g->Error);
-        return false;
-    }
-    for (int y = top; y < bottom; ++y) {
-        const uint32_t* row = &pending[size_t(y) * size_t(width) + size_t(left)];
-        uint8_t* out = line.data();
-        uint32_t lastColor = 0;
+    const int h = bottom - top;
+    // The changed pixels as indices. Unchanged ones inside the rectangle get an index
+    // that no changed pixel uses, drawn transparent: the viewer keeps what it shows
+    // there, and the encoder gets long runs of one index instead of the glass's
+    // shading, which costs it far less. The index of the frame before usually fits.
+    const bool keepUnchanged = anyShown;
+    int transparent = keepUnchanged ? transparentGuess : -1;
+    const uint8_t keptIndex = uint8_t(std::max(transparent, 0));
+    std::array<bool, kGifColors> used{};
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* row = &pixels[size_t(top + y) * size_t(width) + size_t(left)];
+        const uint32_t* seen = &shown[size_t(top + y) * size_t(width) + size_t(left)];
+        uint8_t* out = &pending->indices[size_t(y) * size_t(w)];
+        uint32_t lastColor = ~row[0];
         uint8_t lastIndex = 0;
         for (int x = 0; x < w; ++x) {
-            if (row[x] != lastColor || x == 0) {
-                lastColor = row[x];
-                lastIndex = indexOf(lastColor);
+            const uint32_t color = row[x];
+            if (keepUnchanged && color == seen[x]) {
+                out[x] = keptIndex;
+                continue;
             }
-            for (int k = 0; k < scale; ++k)
-                *out++ = lastIndex;
+            if (color != lastColor) {
+                lastColor = color;
+                lastIndex = indexOf(color);
+                used[lastIndex] = true;
+            }
+            out[x] = lastIndex;
         }
-        for (int k = 0; k < scale; ++k)
-            if (EGifPutLine(g, line.data(), w * scale) != GIF_OK) {
-                error = gifError(g->Error);
-                return false;
-            }
-        std::memcpy(&shown[size_t(y) * size_t(width) + size_t(left)], row,
-                    size_t(w) * sizeof(uint32_t));
     }
-    anyWritten = true;
+    if (keepUnchanged && used[size_t(transparent)]) {
+        // A changed pixel took the guess: another unused index, or, when every index is
+        // in use, the unchanged pixels drawn again with their own.
+        transparent = -1;
+        for (int i = 0; i < kGifColors && transparent < 0; ++i)
+            if (!used[size_t(i)])
+                transparent = i;
+        for (int y = 0; y < h; ++y) {
+            const uint32_t* row = &pixels[size_t(top + y) * size_t(width) + size_t(left)];
+            const uint32_t* seen = &shown[size_t(top + y) * size_t(width) + size_t(left)];
+            uint8_t* out = &pending->indices[size_t(y) * size_t(w)];
+            for (int x = 0; x < w; ++x)
+                if (row[x] == seen[x])
+                    out[x] = transparent >= 0 ? uint8_t(transparent) : indexOf(row[x]);
+        }
+        if (transparent >= 0)
+            transparentGuess = transparent;
+    }
+    for (int y = top; y < bottom; ++y)
+        std::memcpy(&shown[size_t(y) * size_t(width) + size_t(left)],
+                    &pixels[size_t(y) * size_t(width) + size_t(left)],
+                    size_t(w) * sizeof(uint32_t));
+    anyShown = true;
+    pending->left = left;
+    pending->top = top;
+    pending->width = w;
+    pending->height = h;
+    pending->transparent = transparent;
+}
+
+bool GifMovie::submitPending(int64_t untilMillis, std::string& error) {
+    pending->delay = int(std::clamp<int64_t>(centiseconds(untilMillis - startMillis) -
+                                                 centiseconds(pendingMillis - startMillis),
+                                             0, 65535));
+    pending = nullptr;
+    if (!writer->submit(error))
+        return false;
     ++written;
     return true;
 }
@@ -244,22 +230,15 @@ bool GifMovie::finish(int64_t endMillis, bool replace, std::string& error) {
         error = "no frame to write";
         return false;
     }
-    if (!writePending(std::max(endMillis, pendingMillis + 10), error))
+    if (!submitPending(std::max(endMillis, pendingMillis + 10), error) || !writer->close(error))
         return false;
-    int code = 0;
-    const int closed = EGifCloseFile(asGif(gif), &code);
-    gif = nullptr;
-    if (closed != GIF_OK) {
-        error = gifError(code);
-        return false;
-    }
     // The palette as it ended up, over the room kept for it.
     std::FILE* stream = file->stream();
-    GifByteType colors[kGifColors * 3] = {};
+    uint8_t colors[kGifColors * 3] = {};
     for (size_t i = 0; i < palette.size(); ++i) {
-        colors[i * 3] = GifByteType(palette[i] >> 16);
-        colors[i * 3 + 1] = GifByteType(palette[i] >> 8);
-        colors[i * 3 + 2] = GifByteType(palette[i]);
+        colors[i * 3] = uint8_t(palette[i] >> 16);
+        colors[i * 3 + 1] = uint8_t(palette[i] >> 8);
+        colors[i * 3 + 2] = uint8_t(palette[i]);
     }
     if (std::fflush(stream) != 0 || std::fseek(stream, kPaletteOffset, SEEK_SET) != 0 ||
         std::fwrite(colors, 1, sizeof colors, stream) != sizeof colors) {

@@ -1,9 +1,11 @@
 #pragma once
 // An animated GIF of the editor, written as the song plays: frames streamed to a
-// temporary file (each only the area that changed), delays in hundredths of a second
-// taken from the song clock so that the animation does not drift, and one global
-// palette of the exact colours seen, filled in when the movie ends.
+// temporary file (each only the rectangle that changed, its unchanged pixels left
+// transparent over the picture before), delays in hundredths of a second taken from
+// the song clock so that the animation does not drift, and one global palette of the
+// exact colours seen, filled in when the movie ends.
 
+#include "GifFrameWriter.h"
 #include "PictureFile.h"
 
 #include <cstdint>
@@ -12,9 +14,6 @@
 #include <vector>
 
 namespace lumipane::play {
-
-// GIF palettes hold this many colours.
-inline constexpr int kGifColors = 256;
 
 class GifMovie {
   public:
@@ -38,29 +37,33 @@ class GifMovie {
 
   private:
     GifMovie() = default;
-    bool writePending(int64_t untilMillis, std::string& error);
+    // Turns `pixels` into the pending frame: the rectangle where they differ from what
+    // is shown, as palette indices, and makes them the picture shown.
+    void prepareFrame(const std::vector<uint32_t>& pixels);
+    // Hands the pending frame, shown until `untilMillis`, to the encoder.
+    bool submitPending(int64_t untilMillis, std::string& error);
     uint8_t indexOf(uint32_t rgb);
     void seedPalette(const std::vector<uint32_t>& pixels);
 
     std::unique_ptr<PendingFile> file;
-    void* gif = nullptr; // GifFileType
+    std::unique_ptr<GifFrameWriter> writer;
     int width = 0;
     int height = 0;
-    int scale = 1;
     int64_t startMillis = 0;
-    // The picture the viewer shows after the frames written so far, and the one
-    // waiting for its delay.
+    // The picture the viewer shows once the pending frame is drawn.
     std::vector<uint32_t> shown;
-    std::vector<uint32_t> pending;
+    bool anyShown = false;
+    // The frame waiting for its delay, in the writer's buffer.
+    IndexedFrame* pending = nullptr;
+    // Past the colours a palette usually holds, so rarely taken by a changed pixel.
+    int transparentGuess = kGifColors - 1;
     int64_t pendingMillis = -1;
-    bool anyWritten = false;
     int64_t written = 0;
     int64_t approximated = 0;
     // Palette, in order of first appearance, and an open-addressed lookup of it.
     std::vector<uint32_t> palette;
     std::vector<uint32_t> lookupKeys;
     std::vector<int16_t> lookupIndex;
-    std::vector<uint8_t> line;
 };
 
 } // namespace lumipane::play

@@ -252,6 +252,9 @@ bool parsePlayOptions(const std::vector<std::string>& args, PlayOptions& options
                 options.layout = PlayLayout::Text;
             else {
                 error = "--layout must be dots or text, not '" + value + "'";
+                // The level bars are not a layout of their own: both draw them.
+                if (value == "bars")
+                    error += " (both layouts show the level bars)";
                 return false;
             }
         } else if (arg == "--realtime" || arg == "--fast") {

@@ -1,0 +1,73 @@
+#pragma once
+// The LZW encoding of an animated GIF's frames, on a thread of its own: the encoder
+// is the slowest part of making the movie, so it compresses one frame while the next
+// pictures are drawn. A few frame buffers go round between the two, so memory stays
+// the same however long the movie.
+
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace lumipane::play {
+
+// GIF palettes hold this many colours.
+inline constexpr int kGifColors = 256;
+
+// One frame as palette indices: its rectangle (unscaled), row by row.
+struct IndexedFrame {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    int transparent = -1; // index drawn transparent, or -1
+    int delay = 0;        // hundredths of a second
+    std::vector<uint8_t> indices;
+};
+
+class GifFrameWriter {
+  public:
+    // Writes the header of a `width` x `height` movie (each pixel `scale` x `scale`,
+    // a 256-colour global palette of zeros, looping for ever) to `stream`. Null with
+    // the reason in `error` when giflib refuses.
+    static std::unique_ptr<GifFrameWriter> open(std::FILE* stream, int width, int height, int scale,
+                                                std::string& error);
+    ~GifFrameWriter(); // frames not yet written are dropped
+    GifFrameWriter(const GifFrameWriter&) = delete;
+    GifFrameWriter& operator=(const GifFrameWriter&) = delete;
+
+    // The frame to fill next, once the encoder has let go of it.
+    IndexedFrame& nextFrame();
+    // Hands the frame from nextFrame() to the encoder; false with the reason of the
+    // first failure to write a frame.
+    bool submit(std::string& error);
+    // Writes the frames handed over and the trailer.
+    bool close(std::string& error);
+
+  private:
+    static constexpr int kFrames = 3;
+    GifFrameWriter() = default;
+    void encodeFrames();
+    bool encode(IndexedFrame& frame);
+    void stop();
+
+    void* gif = nullptr; // GifFileType
+    int scale = 1;
+    IndexedFrame frames[kFrames];
+    std::vector<uint8_t> line; // a scaled row, the encoder's
+    std::thread encoder;
+    std::mutex mutex;
+    std::condition_variable changed;
+    // Frames handed over and frames written (or dropped after a failure) so far.
+    int64_t submitted = 0;
+    int64_t done = 0;
+    bool stopping = false;
+    bool dropping = false;
+    std::string failure;
+};
+
+} // namespace lumipane::play
