@@ -65,8 +65,8 @@ print("LUMIPANE loaded", plugin:display_name())
 local insert = plugin:to_plugininsert()
 local p = insert:plugin(0)
 print("LUMIPANE parameters", p:parameter_count())
--- The host reads the plug-in's programs when its preset list is first shown;
--- program changes are mapped only after that.
+-- Ardour reads the plug-in's program lists when its preset list is first
+-- needed, and maps program changes only after that; a look-up by name reads it.
 local preset = p:preset_by_label("Piano 1")
 print("LUMIPANE preset", preset and preset.uri or "none", preset and preset.label or "")
 
