@@ -63,17 +63,28 @@ tresult PLUGIN_API MainVSTProcessor::initialize(FUnknown* context) {
     } catch (const std::bad_alloc&) {
         return kOutOfMemory;
     }
-    UiEngineLock lock(*engine);
-    // Input left from before a terminate belongs to the old session.
-    discardDeferredInput(*engine);
-    if (reinitialized) {
-        resetEngine(*engine);
-        engine->frameResetPending.store(false);
-        // Editors still open keep receiving frames.
-        engine->editorOpen = openEditors > 0;
+    {
+        UiEngineLock lock(*engine);
+        // Input left from before a terminate belongs to the old session.
+        discardDeferredInput(*engine);
+        if (reinitialized) {
+            resetEngine(*engine);
+            engine->frameResetPending.store(false);
+            // Editors still open keep receiving frames.
+            engine->editorOpen = openEditors > 0;
+        }
+        setSampleRate(*engine, float(processSetup.sampleRate));
     }
-    setSampleRate(*engine, float(processSetup.sampleRate));
+    // The editor reads the record as it attaches, so the lock is released first.
+    reofferEngineToOpenEditors();
     return kResultOk;
+}
+
+tresult PLUGIN_API MainVSTProcessor::connect(IConnectionPoint* other) {
+    const tresult result = AudioEffect::connect(other);
+    if (result == kResultOk)
+        reofferEngineToOpenEditors();
+    return result;
 }
 
 tresult PLUGIN_API MainVSTProcessor::setupProcessing(ProcessSetup& setup) {
@@ -259,15 +270,26 @@ tresult PLUGIN_API MainVSTProcessor::notify(IMessage* message) {
 tresult MainVSTProcessor::onEditorOpen(IMessage*) {
     // Every open is counted, so that its close never stops another editor's frames.
     ++openEditors;
+    offerEngineToEditor();
+    return kResultOk;
+}
+
+void MainVSTProcessor::offerEngineToEditor() {
     // Without a message the editor can't attach, so no frames are captured.
     if (!sendEngineAddress(msg::kProcessorOpen))
-        return kResultOk;
+        return;
     UiEngineLock lock(*engine);
     engine->frameResetPending.store(false);
     engine->editorOpen = true;
     engine->framesWritten = 0;
     engine->framesRead = 0;
-    return kResultOk;
+}
+
+void MainVSTProcessor::reofferEngineToOpenEditors() {
+    // Before the host connects (a first initialize, or one after terminate
+    // parted the two) there is no one to tell; connect tells them then.
+    if (openEditors > 0 && engine && getPeer())
+        offerEngineToEditor();
 }
 
 tresult MainVSTProcessor::onEditorClose(IMessage*) {

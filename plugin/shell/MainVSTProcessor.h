@@ -37,6 +37,7 @@ class MainVSTProcessor : public vst::AudioEffect {
     Steinberg::tresult PLUGIN_API setProcessing(Steinberg::TBool state) override;
     Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
     // IConnectionPoint
+    Steinberg::tresult PLUGIN_API connect(Steinberg::Vst::IConnectionPoint* other) override;
     Steinberg::tresult PLUGIN_API notify(Steinberg::Vst::IMessage* message) override;
 
     // Applies one editor command and answers it when the command set says so.
@@ -61,6 +62,11 @@ class MainVSTProcessor : public vst::AudioEffect {
     // Sends a message carrying the engine's address in "gbset"; false when no
     // message could be created.
     bool sendEngineAddress(const char* messageId);
+    // Sends "Processor:openGUI" and starts the frames an open editor draws.
+    void offerEngineToEditor();
+    // Offers the engine again to editors still open after a disconnect or a
+    // terminate, which detached them from it; they would otherwise stay blank.
+    void reofferEngineToOpenEditors();
     // Processing thread: forgets the pending input when the UI thread has
     // restored or reactivated the engine since it was stored.
     void dropStaleInput();

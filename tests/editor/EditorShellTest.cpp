@@ -338,6 +338,74 @@ TEST(EditorShell, AReinitializedProcessorResetsTheRecordInPlace) {
     EXPECT_TRUE(h.display().mainView1->isLit(9, 0));
 }
 
+// An editor left open while the host parts processor and controller, or terminates
+// and initializes the processor, is detached from the engine; once the two are
+// connected again it is offered the engine and draws what is played.
+TEST(EditorShell, AnEditorLeftOpenAcrossAProcessorRestartDrawsAgain) {
+    enum Step { Disconnect, Terminate, Initialize, Connect };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"disconnect, connect", {Disconnect, Connect}},
+        {"disconnect, terminate, initialize, connect",
+         {Disconnect, Terminate, Initialize, Connect}},
+        // Terminate parts them by itself; the host connects again after initialize.
+        {"terminate, initialize, connect", {Terminate, Initialize, Disconnect, Connect}},
+        // A host that connects before it initializes.
+        {"disconnect, terminate, connect, initialize",
+         {Disconnect, Terminate, Connect, Initialize}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorHarness h;
+        Steinberg::Vst::IComponent* component = h.plugin().component();
+        ASSERT_EQ(component->setActive(false), Steinberg::kResultOk);
+        for (Step step : c.steps) {
+            switch (step) {
+            case Disconnect:
+                h.plugin().instance().disconnect();
+                break;
+            case Terminate:
+                ASSERT_EQ(component->terminate(), Steinberg::kResultOk);
+                break;
+            case Initialize:
+                ASSERT_EQ(component->initialize(&h.plugin().instance().host()),
+                          Steinberg::kResultOk);
+                break;
+            case Connect:
+                ASSERT_TRUE(h.plugin().instance().connect());
+                break;
+            }
+        }
+        ASSERT_EQ(component->setActive(true), Steinberg::kResultOk);
+        EXPECT_EQ(h.editor().getEngine(), &h.engine());
+
+        playPageRow(h.plugin(), 4, 0x8001);
+        h.tick();
+        h.renderAll();
+        const lumigui::CColor backlight = h.editor().getBacklight()->getColor();
+        for (int column : {0, 1, 14, 15}) {
+            const lumigui::CPoint centre = dotCentre(1, 4, column);
+            EXPECT_EQ(looksLit(h.driver().pixel(int(centre.x), int(centre.y)), backlight),
+                      column == 0 || column == 15)
+                << "column " << column;
+        }
+    }
+}
+
+// The engine is offered again only to editors still open.
+TEST(EditorShell, AReconnectedProcessorOffersTheEngineOnlyWhileAnEditorIsOpen) {
+    EditorHarness h;
+    h.closeEditor();
+    h.plugin().clearSeen();
+    h.plugin().instance().disconnect();
+    ASSERT_TRUE(h.plugin().instance().connect());
+    EXPECT_EQ(countSeen(h.plugin(), "Processor:openGUI"), 0);
+    EXPECT_FALSE(h.engine().editorOpen);
+}
+
 TEST(EditorShell, OpeningAndClosingAHundredTimesLeavesNoObjectBehind) {
     EditorHarness h;
     h.closeEditor();

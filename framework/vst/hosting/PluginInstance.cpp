@@ -84,17 +84,28 @@ std::unique_ptr<PluginInstance> PluginInstance::create(IPluginFactory* factory,
     if (instance->componentPoint && instance->controllerPoint) {
         instance->componentProxy = owned(new ConnectionProxy(instance->componentPoint));
         instance->controllerProxy = owned(new ConnectionProxy(instance->controllerPoint));
-        instance->componentProxy->connectTo(instance->controllerPoint);
-        instance->controllerProxy->connectTo(instance->componentPoint);
     }
+    instance->connect();
     return instance;
 }
 
-PluginInstance::~PluginInstance() {
+void PluginInstance::disconnect() {
     if (componentProxy)
         componentProxy->disconnect();
     if (controllerProxy)
         controllerProxy->disconnect();
+}
+
+bool PluginInstance::connect() {
+    if (!componentProxy || !controllerProxy)
+        return false;
+    const bool component = componentProxy->connectTo(controllerPoint);
+    const bool controller = controllerProxy->connectTo(componentPoint);
+    return component && controller;
+}
+
+PluginInstance::~PluginInstance() {
+    disconnect();
     componentProxy = nullptr;
     controllerProxy = nullptr;
     if (componentPoint)

@@ -38,6 +38,11 @@ class PluginInstance {
     Steinberg::Vst::IConnectionPoint* componentConnection() const { return componentPoint; }
     Steinberg::Vst::IConnectionPoint* controllerConnection() const { return controllerPoint; }
 
+    // Parts component and controller, or connects them again through the same
+    // proxies (and their observers), as hosts do around a component's terminate.
+    void disconnect();
+    bool connect();
+
     // Watches the messages the component sends to the controller.
     void observeComponentMessages(ConnectionProxy::Observer observer) {
         if (componentProxy)
