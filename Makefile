@@ -3,7 +3,7 @@ BUILD    ?= build
 JOBS     ?= $(shell nproc)
 GENERATOR = -G Ninja
 
-.PHONY: all bootstrap release windows test test-release test-asan test-tsan test-windows demo bench bench-windows format install clean
+.PHONY: all bootstrap release windows test test-release test-asan test-tsan test-windows demo bench bench-windows package format install clean
 
 all: release
 
@@ -43,16 +43,9 @@ windows: release
 	cmake --build $(BUILD)/win32 -j $(JOBS) --target dotreel
 
 # The Windows tests under wine64, all in one fresh prefix that is removed
-# afterwards; headless (tests that need a display come with the editor).
+# afterwards: headless first, then those that need a display on an Xvfb.
 test-windows: windows
-	@scratch=$$(mktemp -d); \
-	unset DISPLAY WAYLAND_DISPLAY; \
-	export WINEPREFIX="$$scratch/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="; \
-	echo "== Windows tests under wine (prefix $$WINEPREFIX)"; \
-	wineboot -i >/dev/null 2>&1; \
-	wineserver -p; \
-	ctest --test-dir $(BUILD)/win64 --output-on-failure -j $(JOBS); status=$$?; \
-	wineserver -k; rm -rf "$$scratch"; exit $$status
+	scripts/wine-tests $(BUILD)/win64 $(JOBS)
 
 # Release last, so the closing summary covers every test.
 test: test-tsan test-asan test-windows test-release
@@ -72,6 +65,10 @@ bench-windows: windows
 	wineboot -i >/dev/null 2>&1; \
 	wine $(BUILD)/win64/bin/bench_shell.exe; status=$$?; \
 	wineserver -k; rm -rf "$$scratch"; exit $$status
+
+# dist/LUMIPANE-<version>-linux-x86_64.tar.gz and dist/LUMIPANE-<version>-windows-x64.zip.
+package: windows
+	scripts/package $(BUILD) dist
 
 install: release
 	cmake --install $(BUILD)/release

@@ -9,7 +9,7 @@ add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WIN
 # Areas that need the Linux desktop stack (Cairo, X11, portSMF) have no
 # Windows layer yet; the Windows build covers the engine, the plug-in module
 # without its editor, dotreel, their tests and the plug-in's process benchmark.
-set(LUMIPANE_WINDOWS_AREAS plugin/engine framework/vst plugin/shell tools tests bench)
+set(LUMIPANE_WINDOWS_AREAS plugin/engine framework/vst framework/gui plugin/shell tools tests bench)
 
 # GoogleTest from Debian's sources, built with the cross compiler.
 function(lumipane_windows_gtest)
