@@ -6,7 +6,7 @@
 
 #include <shobjidl.h>
 
-#include "win32/Win32FileDialog.h"
+#include "Win32FileDialog.h"
 
 namespace lumigui {
 namespace {

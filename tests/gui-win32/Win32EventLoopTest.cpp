@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "win32/Win32EventLoop.h"
+#include "Win32EventLoop.h"
 
 #include <memory>
 

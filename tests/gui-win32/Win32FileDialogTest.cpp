@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "win32/Win32FileDialog.h"
+#include "Win32FileDialog.h"
 
 #include <atomic>
 #include <filesystem>

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "win32/Win32Input.h"
+#include "Win32Input.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 // On Windows the window is an HWND and the timers are the UI thread's own: the host
 // calls attached on that thread and runs its message loop there.
 #include "HostPlatform.h"
-#include "win32/Win32EventLoop.h"
+#include "Win32EventLoop.h"
 
 namespace lumigui {
 

@@ -1,9 +1,10 @@
 // The frame's window on Windows: a child window of the host's window. Pending areas are
-// painted into an off-screen surface, copied into a DIB section and blitted on WM_PAINT;
+// painted into an off-screen surface (the frame's background makes its pixels opaque),
+// copied into a DIB section and blitted on WM_PAINT;
 // WM_PRINTCLIENT answers from the same pixels, so PrintWindow reads the picture back.
 #include "Frame.h"
+#include "OffscreenSurface.h"
 #include "Win32Input.h"
-#include "Win32Surface.h"
 
 #include <windows.h>
 #include <windowsx.h>
@@ -169,7 +170,7 @@ class Win32Frame : public IPlatformFrame {
         const CRect pixels = frame.getPixelSize();
         width = int(pixels.getWidth());
         height = int(pixels.getHeight());
-        surface = createWin32Surface(width, height, scale);
+        surface = createOffscreenSurface(width, height, scale);
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof info.bmiHeader;
         info.bmiHeader.biWidth = width;
@@ -206,9 +207,13 @@ class Win32Frame : public IPlatformFrame {
     void present() {
         if (!surface || !bits || !frame.hasPendingAreas() || frame.isClosing())
             return;
-        std::vector<CRect> areas = surface->paint(frame);
-        const int stride = surface->stride();
-        const uint32_t* source = surface->pixels();
+        std::vector<CRect> areas;
+        {
+            std::unique_ptr<CDrawContext> context = surface->drawingContext();
+            if (!context)
+                return;
+            areas = frame.paintPendingAreas(*context);
+        }
         for (CRect area : areas) {
             area = scaledToPixels(area, scale);
             RECT r{std::max(0, int(area.left)), std::max(0, int(area.top)),
@@ -216,8 +221,7 @@ class Win32Frame : public IPlatformFrame {
             if (r.left >= r.right || r.top >= r.bottom)
                 continue;
             for (int y = r.top; y < r.bottom; ++y)
-                std::memcpy(bits + size_t(y) * size_t(width) + r.left,
-                            source + size_t(y) * size_t(stride) + r.left,
+                std::memcpy(bits + size_t(y) * size_t(width) + r.left, surface->row(y) + r.left,
                             size_t(r.right - r.left) * sizeof(uint32_t));
             InvalidateRect(window, &r, FALSE);
         }
@@ -332,7 +336,7 @@ class Win32Frame : public IPlatformFrame {
     double scale = 1.0;
     int width = 0;
     int height = 0;
-    std::unique_ptr<Win32Surface> surface;
+    std::unique_ptr<OffscreenSurface> surface;
     HBITMAP bitmap = nullptr;
     HGDIOBJ previousBitmap = nullptr;
     HDC memoryDc = nullptr;
