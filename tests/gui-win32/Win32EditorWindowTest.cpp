@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace lumipane::test {
@@ -24,6 +25,7 @@ constexpr lumigui::CColor kOrange{219, 113, 35, 255};
 // The MAIN button's place in the navigation strip.
 constexpr int kMainX = 80;
 constexpr int kMainY = 8;
+constexpr int kMenuX = 240;
 
 // Runs this thread's message loop, as a host's UI thread does, for `ms`.
 void pump(DWORD ms) {
@@ -269,6 +271,28 @@ TEST_F(EditorWindow, AClickOnMainSwitchesTheLayoutAndAPressDraggedOffItDoesNot) 
     rows[2] = 0xF00F;
     playDotPage(rows);
     expectDots(Picture(child), rows, 2, 1.0);
+}
+
+TEST_F(EditorWindow, TextTypedIntoTheMessageFieldReachesTheEngine) {
+    // MENU twice: the text message view.
+    for (int i = 0; i < 2; ++i) {
+        post(WM_LBUTTONDOWN, MK_LBUTTON, kMenuX, kMainY);
+        post(WM_LBUTTONUP, 0, kMenuX, kMainY);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return plugin->engine().uiSubScreen == 1; }, 1000));
+    // A click in the field starts the entry; the old text is taken away key by key.
+    post(WM_LBUTTONDOWN, MK_LBUTTON, 200, 147);
+    post(WM_LBUTTONUP, 0, 200, 147);
+    post(WM_KEYDOWN, VK_END, 0, 0);
+    for (int i = 0; i < 40; ++i)
+        PostMessageW(child, WM_KEYDOWN, VK_BACK, 0);
+    // Characters come as WM_CHAR; the editing keys as WM_KEYDOWN.
+    for (wchar_t c : std::wstring(L"HELLO WINE"))
+        PostMessageW(child, WM_CHAR, c, 0);
+    post(WM_KEYDOWN, VK_RETURN, 0, 0);
+    ASSERT_TRUE(pumpUntil(
+        [&] { return std::string(plugin->engine().messageText) == "HELLO WINE"; }, 1000))
+        << plugin->engine().messageText;
 }
 
 TEST_F(EditorWindow, RemovingTheViewTakesTheChildWindowAwayAndTheHostWindowStays) {
