@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "FileSelector.h"
+#include "Win32EventLoop.h"
 #include "Win32FileDialog.h"
 
 #include <atomic>
@@ -206,6 +208,68 @@ TEST_F(FileDialogs, ASaveNameTypedWithoutExtensionGetsThePreselectedTypes) {
     ASSERT_TRUE(watcher.sawDialog());
     ASSERT_EQ(chosen.size(), 1u);
     EXPECT_EQ(chosen[0], folderUtf8() + "\\frames.txt");
+}
+
+class EndRecorder : public CBaseObject {
+  public:
+    CMessageResult notify(CBaseObject* sender, IdStringPtr message) override {
+        if (message != CNewFileSelector::kSelectEndMessage)
+            return kMessageUnknown;
+        ++ends;
+        auto* selector = dynamic_cast<CNewFileSelector*>(sender);
+        for (uint32_t i = 0; selector && i < selector->getNumSelectedFiles(); ++i)
+            files.emplace_back(selector->getSelectedFile(i));
+        return kMessageNotified;
+    }
+    int ends = 0;
+    std::vector<std::string> files;
+};
+
+// The editor's way in: a selector on the UI thread's loop, answered from the loop.
+class SelectorOnTheLoop : public FileDialogs {
+  protected:
+    void SetUp() override {
+        FileDialogs::SetUp();
+        setDefaultEventLoop(std::make_shared<Win32EventLoop>());
+    }
+    void TearDown() override {
+        setDefaultEventLoop(nullptr);
+        FileDialogs::TearDown();
+    }
+    static void pumpUntil(const std::function<bool()>& done, DWORD ms) {
+        const DWORD start = GetTickCount();
+        while (!done() && GetTickCount() - start < ms) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+        }
+    }
+};
+
+TEST_F(SelectorOnTheLoop, RunReturnsAtOnceAndTheEndComesOnceFromTheLoop) {
+    auto* recorder = new EndRecorder;
+    CNewFileSelector* selector = CNewFileSelector::create(nullptr, CNewFileSelector::kSelectFile);
+    selector->setTitle("Import SysEx Message File");
+    selector->addFileExtension(CFileExtension("Text files(.txt)", "txt"));
+    selector->setInitialDirectory(folderUtf8());
+    DialogWatcher watcher(L"Import SysEx Message File",
+                          [&](HWND dialog) { choose(dialog, L"page.txt"); });
+    ASSERT_TRUE(selector->run(recorder));
+    EXPECT_EQ(recorder->ends, 0);
+    EXPECT_TRUE(selector->isRunning());
+    // A second run while the dialog is pending is refused.
+    EXPECT_FALSE(selector->run(recorder));
+    selector->forget();
+    pumpUntil([&] { return recorder->ends > 0; }, 20000);
+    EXPECT_TRUE(watcher.sawDialog());
+    pumpUntil([] { return false; }, 100);
+    EXPECT_EQ(recorder->ends, 1);
+    ASSERT_EQ(recorder->files.size(), 1u);
+    EXPECT_EQ(recorder->files[0], folderUtf8() + "\\page.txt");
+    recorder->forget();
 }
 
 } // namespace
