@@ -26,6 +26,9 @@ constexpr lumigui::CColor kOrange{219, 113, 35, 255};
 constexpr int kMainX = 80;
 constexpr int kMainY = 8;
 constexpr int kMenuX = 240;
+// Inside the text message view's entry field (the view sits at 16, 32).
+constexpr int kFieldX = 16 + 200;
+constexpr int kFieldY = 32 + 147;
 
 // Runs this thread's message loop, as a host's UI thread does, for `ms`.
 void pump(DWORD ms) {
@@ -281,8 +284,8 @@ TEST_F(EditorWindow, TextTypedIntoTheMessageFieldReachesTheEngine) {
     }
     ASSERT_TRUE(pumpUntil([&] { return plugin->engine().uiSubScreen == 1; }, 1000));
     // A click in the field starts the entry; the old text is taken away key by key.
-    post(WM_LBUTTONDOWN, MK_LBUTTON, 200, 147);
-    post(WM_LBUTTONUP, 0, 200, 147);
+    post(WM_LBUTTONDOWN, MK_LBUTTON, kFieldX, kFieldY);
+    post(WM_LBUTTONUP, 0, kFieldX, kFieldY);
     post(WM_KEYDOWN, VK_END, 0, 0);
     for (int i = 0; i < 40; ++i)
         PostMessageW(child, WM_KEYDOWN, VK_BACK, 0);
@@ -290,8 +293,8 @@ TEST_F(EditorWindow, TextTypedIntoTheMessageFieldReachesTheEngine) {
     for (wchar_t c : std::wstring(L"HELLO WINE"))
         PostMessageW(child, WM_CHAR, c, 0);
     post(WM_KEYDOWN, VK_RETURN, 0, 0);
-    ASSERT_TRUE(pumpUntil(
-        [&] { return std::string(plugin->engine().messageText) == "HELLO WINE"; }, 1000))
+    ASSERT_TRUE(
+        pumpUntil([&] { return std::string(plugin->engine().messageText) == "HELLO WINE"; }, 1000))
         << plugin->engine().messageText;
 }
 
