@@ -8,8 +8,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -19,9 +19,14 @@ namespace lumigui::test {
 class TempFolder {
   public:
     TempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "lumigui-test-XXXXXX").string();
-        path = mkdtemp(pattern.data()) ? pattern : std::string();
+        std::random_device random;
+        const auto base = std::filesystem::temp_directory_path();
+        for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
+            const auto candidate = base / ("lumigui-test-" + std::to_string(random()));
+            std::error_code error;
+            if (std::filesystem::create_directory(candidate, error))
+                path = candidate.generic_string();
+        }
     }
     ~TempFolder() {
         std::error_code ignored;

@@ -1,6 +1,5 @@
 #pragma once
-// What the editor base needs of the host's platform, chosen when the toolkit is built:
-// the window type it embeds in and the loop its timers run on.
+// What the editor base needs from the host's platform. Implemented once per platform.
 
 #include "EventLoop.h"
 
@@ -8,11 +7,11 @@
 
 namespace lumigui {
 
-// kPlatformTypeX11EmbedWindowID on Linux, kPlatformTypeHWND on Windows.
-Steinberg::FIDString hostPlatformType();
+// The VST 3 platform type of the windows the editor opens in on this platform; null
+// when it opens in none.
+Steinberg::FIDString nativePlatformType();
 
-// The loop for a view attached in `plugFrame`'s window (which may be null); null when
-// the host gives none.
+// The event loop the host offers windows of this platform through `plugFrame`, or null.
 EventLoopPtr hostEventLoop(Steinberg::IPlugFrame* plugFrame);
 
 } // namespace lumigui

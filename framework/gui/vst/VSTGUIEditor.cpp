@@ -96,13 +96,13 @@ CMessageResult VSTGUIEditor::notify(CBaseObject* /*sender*/, IdStringPtr message
 }
 
 tresult PLUGIN_API VSTGUIEditor::isPlatformTypeSupported(FIDString type) {
-    return (type && std::strcmp(type, hostPlatformType()) == 0) ? kResultTrue : kResultFalse;
+    const FIDString native = nativePlatformType();
+    return (type && native && std::strcmp(type, native) == 0) ? kResultTrue : kResultFalse;
 }
 
 tresult PLUGIN_API VSTGUIEditor::attached(void* parent, FIDString type) {
     if (isPlatformTypeSupported(type) != kResultTrue || !parent)
         return kResultFalse;
-    // Events and timers come from the host's loop (on Linux found through the plug-in frame).
     hostLoop = hostEventLoop(plugFrame);
     timer->setEventLoop(hostLoop);
     if (!open(parent, PlatformType::kDefaultNative)) {
@@ -130,7 +130,7 @@ tresult PLUGIN_API VSTGUIEditor::attachedOffscreen() {
     timer->setEventLoop(hostLoop);
     timer->start();
     offscreen->renderAll();
-    return EditorView::attached(nullptr, hostPlatformType());
+    return EditorView::attached(nullptr, kPlatformTypeX11EmbedWindowID);
 }
 
 tresult PLUGIN_API VSTGUIEditor::advanceOffscreen(uint32 milliseconds) {

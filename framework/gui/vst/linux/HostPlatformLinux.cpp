@@ -1,16 +1,16 @@
-// On Linux the window is an X11 window id and the host's run loop, found through the
-// plug-in frame, carries the timers and the display connection's events.
 #include "HostPlatform.h"
+
 #include "RunLoopEventLoop.h"
 
 namespace lumigui {
 
 using namespace Steinberg;
 
-FIDString hostPlatformType() {
+FIDString nativePlatformType() {
     return kPlatformTypeX11EmbedWindowID;
 }
 
+// Events and timers come from the host's run loop, found through the plug-in frame.
 EventLoopPtr hostEventLoop(IPlugFrame* plugFrame) {
     if (!plugFrame)
         return nullptr;

@@ -7,7 +7,7 @@ namespace lumigui {
 
 using namespace Steinberg;
 
-FIDString hostPlatformType() {
+FIDString nativePlatformType() {
     return kPlatformTypeHWND;
 }
 
