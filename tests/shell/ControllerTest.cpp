@@ -188,9 +188,16 @@ TEST_F(ControllerTest, OffersNoViewUnderAnyOtherName) {
 }
 
 #ifdef _WIN32
-// The Windows module carries no editor yet: the host gets no view, not a crash.
-TEST_F(ControllerTest, WindowsModuleOffersNoEditorYet) {
-    EXPECT_EQ(harness->controller()->createView(ViewType::kEditor), nullptr);
+// The Windows module's editor opens in an HWND, and in no other kind of window.
+TEST_F(ControllerTest, WindowsModulesEditorTakesAnHwnd) {
+    Steinberg::IPlugView* view = harness->controller()->createView(ViewType::kEditor);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->isPlatformTypeSupported(Steinberg::kPlatformTypeHWND), kResultTrue);
+    EXPECT_EQ(view->isPlatformTypeSupported(Steinberg::kPlatformTypeX11EmbedWindowID),
+              kResultFalse);
+    // Without a window to open in, attaching fails cleanly.
+    EXPECT_NE(view->attached(nullptr, Steinberg::kPlatformTypeHWND), kResultOk);
+    view->release();
 }
 #endif
 

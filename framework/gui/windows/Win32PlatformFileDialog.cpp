@@ -15,8 +15,7 @@ class Win32PlatformFileDialog : public IPlatformFileDialog {
         // A dialog not shown yet never will be; one on screen can only end by the user,
         // so its answer is dropped.
         state->abandoned = true;
-        if (auto loop = state->loop.lock(); loop && state->timer)
-            loop->removeTimer(state->timer);
+        state->stop();
     }
 
     bool open(const CNewFileSelector& selector, EventLoopPtr loop, Done done) override {
@@ -26,14 +25,16 @@ class Win32PlatformFileDialog : public IPlatformFileDialog {
         state->timer =
             loop->addTimer(1, [state = state, request = toWin32(dialogRequestFor(selector)),
                                done = std::move(done)] {
-                if (auto owner = state->loop.lock(); owner && state->timer)
-                    owner->removeTimer(state->timer);
-                state->timer = 0;
+                // One tick only: the dialog runs once.
+                if (!state->stop())
+                    return;
                 // Modal to the window the user works in: the host's, holding the editor.
                 std::vector<std::string> paths = runWin32FileDialog(request, GetActiveWindow());
                 if (!state->abandoned)
                     done(std::move(paths));
             });
+        if (!state->timer)
+            state->loop = nullptr;
         return state->timer != 0;
     }
 
@@ -50,11 +51,21 @@ class Win32PlatformFileDialog : public IPlatformFileDialog {
         return w;
     }
 
-    // Shared with the pending tick, which may outlive the dialog object.
+    // Shared with the pending tick, which may outlive the dialog object. It holds the
+    // loop only while the tick is pending.
     struct State {
-        std::weak_ptr<IEventLoop> loop;
+        EventLoopPtr loop;
         uint64_t timer = 0;
         bool abandoned = false;
+        // Removes the pending tick; false when there was none.
+        bool stop() {
+            if (!timer)
+                return false;
+            const EventLoopPtr keep = std::move(loop);
+            keep->removeTimer(timer);
+            timer = 0;
+            return true;
+        }
     };
     std::shared_ptr<State> state = std::make_shared<State>();
 };
