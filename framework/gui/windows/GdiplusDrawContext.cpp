@@ -5,6 +5,7 @@
 #include "Gdiplus.h"
 #include "GdiplusResources.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace lumigui {
@@ -21,6 +22,11 @@ bool finite(const CRect& r) {
 
 // Appends the parts of `rect` that no rectangle of `list` covers yet.
 void appendUncovered(std::vector<CRect>& list, const CRect& rect) {
+    if (std::none_of(list.begin(), list.end(),
+                     [&](const CRect& e) { return e.rectOverlap(rect); })) {
+        list.push_back(rect);
+        return;
+    }
     std::vector<CRect> pending{rect};
     const size_t existing = list.size();
     for (size_t i = 0; i < existing && !pending.empty(); ++i) {
@@ -116,6 +122,9 @@ CPoint GdiplusDrawContext::toDevice(const CPoint& p) const {
 void GdiplusDrawContext::intersectClip(const std::vector<CRect>& deviceRects) {
     State& state = states.back();
     std::vector<CRect> pieces;
+    // The pieces of one rectangle cut by a clip of disjoint pieces are disjoint already;
+    // only several rectangles may overlap each other.
+    const bool single = deviceRects.size() == 1;
     for (const CRect& device : deviceRects) {
         const CRect rect = wholePixels(device);
         if (rect.isEmpty() || !finite(rect))
@@ -127,7 +136,11 @@ void GdiplusDrawContext::intersectClip(const std::vector<CRect>& deviceRects) {
         for (size_t i = state.clipBegin; i < state.clipEnd; ++i) {
             CRect piece = rect;
             piece.bound(clipRects[i]);
-            if (!piece.isEmpty())
+            if (piece.isEmpty())
+                continue;
+            if (single)
+                pieces.push_back(piece);
+            else
                 appendUncovered(pieces, piece);
         }
     }

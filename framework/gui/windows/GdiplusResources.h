@@ -53,20 +53,20 @@ inline uint32_t mul8(uint32_t a, uint32_t b) {
     return (t + (t >> 8)) >> 8;
 }
 
-// Each channel of premultiplied `p` times `a` / 255.
+// Each channel of premultiplied `p` times `a` / 255, rounded like mul8: two channels at
+// a time, in the two 16-bit halves of a word.
 inline uint32_t scalePixel(uint32_t p, uint32_t a) {
-    return (mul8(p >> 24, a) << 24) | (mul8((p >> 16) & 0xFF, a) << 16) |
-           (mul8((p >> 8) & 0xFF, a) << 8) | mul8(p & 0xFF, a);
+    uint32_t rb = (p & 0x00FF00FFu) * a + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    uint32_t ag = ((p >> 8) & 0x00FF00FFu) * a + 0x00800080u;
+    ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+    return rb | ag;
 }
 
-// Premultiplied `source` over `destination`.
+// Premultiplied `source` over `destination`. No channel overflows: each is at most the
+// source's alpha plus the rest.
 inline uint32_t over(uint32_t source, uint32_t destination) {
-    const uint32_t inverse = 255 - (source >> 24);
-    if (inverse == 0)
-        return source;
-    const uint32_t d = scalePixel(destination, inverse);
-    // No channel overflows: each is at most the source's alpha plus the rest.
-    return source + d;
+    return source + scalePixel(destination, 255 - (source >> 24));
 }
 
 } // namespace lumigui
