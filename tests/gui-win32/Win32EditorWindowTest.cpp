@@ -132,6 +132,13 @@ class Picture {
     std::vector<uint32_t> pixels;
 };
 
+// With LUMIPANE_WINDOW_SNAPSHOTS naming a folder, the pictures read back are kept there
+// as `name`.ppm, to be looked at.
+void saveIfAsked(const Picture& picture, const char* name) {
+    if (const char* folder = std::getenv("LUMIPANE_WINDOW_SNAPSHOTS"))
+        picture.save((std::string(folder) + "\\" + name + ".ppm").c_str());
+}
+
 LRESULT CALLBACK hostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -226,8 +233,7 @@ TEST_F(EditorWindow, ADotPagePlayedThroughProcessLightsItsDotsInTheWindow) {
     rows[10] = 0x0FF0;
     playDotPage(rows);
     const Picture picture(child);
-    if (const char* path = std::getenv("LUMIPANE_WINDOW_SNAPSHOT"))
-        picture.save(path);
+    saveIfAsked(picture, "dot-page");
     expectDots(picture, rows, 1, 1.0);
 }
 
@@ -252,6 +258,7 @@ TEST_F(EditorWindow, AtTheHostsScaleOfTwoTheWindowDoublesAndTheDotsLightAtTheirS
     rows[9] = 0x0FF0;
     playDotPage(rows);
     const Picture picture(child);
+    saveIfAsked(picture, "dot-page-2x");
     // The backlight fills the corner of the bigger window too.
     EXPECT_GT(luminance(picture.at(950, 566)), 60);
     expectDots(picture, rows, 1, 2.0);
