@@ -305,6 +305,37 @@ TEST_F(EditorWindow, TextTypedIntoTheMessageFieldReachesTheEngine) {
         << plugin->engine().messageText;
 }
 
+// Keys pressed on the keyboard (SendInput), so the key state holds Ctrl as it does for a
+// user: Ctrl+A selects the whole entry and the next key replaces it.
+TEST_F(EditorWindow, CtrlAFromTheKeyboardSelectsTheEntryForTheNextKey) {
+    for (int i = 0; i < 2; ++i) {
+        post(WM_LBUTTONDOWN, MK_LBUTTON, kMenuX, kMainY);
+        post(WM_LBUTTONUP, 0, kMenuX, kMainY);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return plugin->engine().uiSubScreen == 1; }, 1000));
+    SetForegroundWindow(host);
+    post(WM_LBUTTONDOWN, MK_LBUTTON, kFieldX, kFieldY);
+    post(WM_LBUTTONUP, 0, kFieldX, kFieldY);
+    ASSERT_EQ(GetFocus(), child) << "a click gives the window the keyboard";
+    auto press = [](WORD vk, bool up) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = vk;
+        input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        SendInput(1, &input, sizeof input);
+    };
+    press(VK_CONTROL, false);
+    press('A', false);
+    press('A', true);
+    press(VK_CONTROL, true);
+    press('Q', false);
+    press('Q', true);
+    press(VK_RETURN, false);
+    press(VK_RETURN, true);
+    ASSERT_TRUE(pumpUntil([&] { return std::string(plugin->engine().messageText) == "q"; }, 2000))
+        << plugin->engine().messageText;
+}
+
 TEST_F(EditorWindow, RemovingTheViewTakesTheChildWindowAwayAndTheHostWindowStays) {
     ASSERT_TRUE(IsWindow(child));
     view->removed();
