@@ -283,6 +283,18 @@ TEST_F(EditorWindow, AClickOnMainSwitchesTheLayoutAndAPressDraggedOffItDoesNot) 
     expectDots(Picture(child), rows, 2, 1.0);
 }
 
+TEST_F(EditorWindow, ARightClickOnMenuOpensItsMenuAndALeftClickChoosesTheTextScreen) {
+    post(WM_RBUTTONDOWN, MK_RBUTTON, kMenuX, kMainY);
+    post(WM_RBUTTONUP, 0, kMenuX, kMainY);
+    pump(50);
+    EXPECT_EQ(plugin->engine().uiScreen, kScreenMain) << "the menu only opens";
+    // Its second entry, below the button: the text message view.
+    post(WM_LBUTTONDOWN, MK_LBUTTON, 190, 47);
+    post(WM_LBUTTONUP, 0, 190, 47);
+    ASSERT_TRUE(pumpUntil([&] { return plugin->engine().uiScreen == kScreenMenu; }, 1000));
+    EXPECT_EQ(plugin->engine().uiSubScreen, 1);
+}
+
 TEST_F(EditorWindow, TextTypedIntoTheMessageFieldReachesTheEngine) {
     // MENU twice: the text message view.
     for (int i = 0; i < 2; ++i) {
