@@ -42,6 +42,17 @@ windows: release
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/i686-w64-mingw32.cmake
 	cmake --build $(BUILD)/win32 -j $(JOBS) --target dotreel
 
+# A fresh wine prefix: wine's GDI+ finds the faces the editor draws with
+# ("Arial") only through a replacement by a font this machine has.
+WINE_FONT_REPLACEMENTS = Arial
+define wine_prefix
+wineboot -i >/dev/null 2>&1; \
+for face in $(WINE_FONT_REPLACEMENTS); do \
+  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$$face" /d 'Liberation Sans' /f >/dev/null 2>&1; \
+done; \
+wineserver -w
+endef
+
 # The Windows tests under wine64, all in one fresh prefix that is removed
 # afterwards: headless first, then those that need a display on an Xvfb.
 test-windows: windows
@@ -57,13 +68,17 @@ demo: release
 bench: release
 	@for b in $(BUILD)/release/bin/bench_*; do echo "== $$b"; $$b; done
 
-# The plug-in's process benchmark through the Windows bundle, under wine.
+# The plug-in's process benchmark through the Windows bundle, and the editor's
+# redraws through GDI+, under wine.
 bench-windows: windows
 	@scratch=$$(mktemp -d); \
 	unset DISPLAY WAYLAND_DISPLAY; \
 	export WINEPREFIX="$$scratch/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="; \
-	wineboot -i >/dev/null 2>&1; \
-	wine $(BUILD)/win64/bin/bench_shell.exe; status=$$?; \
+	$(wine_prefix); \
+	status=0; \
+	for b in bench_shell bench_editor; do \
+	  echo "== $$b"; wine $(BUILD)/win64/bin/$$b.exe || status=1; \
+	done; \
 	wineserver -k; rm -rf "$$scratch"; exit $$status
 
 # dist/LUMIPANE-<version>-linux-x86_64.tar.gz and dist/LUMIPANE-<version>-windows-x64.zip.
