@@ -56,7 +56,7 @@ endef
 # The Windows tests under wine64, all in one fresh prefix that is removed
 # afterwards: headless first, then those that need a display on an Xvfb.
 test-windows: windows
-	scripts/wine-tests $(BUILD)/win64 $(JOBS)
+	WINE_FONT_REPLACEMENTS="$(WINE_FONT_REPLACEMENTS)" scripts/wine-tests $(BUILD)/win64 $(JOBS)
 
 # Release last, so the closing summary covers every test.
 test: test-tsan test-asan test-windows test-release
