@@ -350,9 +350,17 @@ TEST_F(EditorWindow, CtrlAFromTheKeyboardSelectsTheEntryForTheNextKey) {
 
 TEST_F(EditorWindow, RemovingTheViewTakesTheChildWindowAwayAndTheHostWindowStays) {
     ASSERT_TRUE(IsWindow(child));
+    wchar_t className[64] = {};
+    ASSERT_GT(GetClassNameW(child, className, 64), 0);
+    const auto owner = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(child, GWLP_HINSTANCE));
     view->removed();
     EXPECT_FALSE(IsWindow(child));
     EXPECT_EQ(GetWindow(host, GW_CHILD), nullptr);
+    // Its window class went with its last window: nothing of the module is left behind
+    // for a host that unloads it.
+    WNDCLASSEXW info{};
+    info.cbSize = sizeof info;
+    EXPECT_FALSE(GetClassInfoExW(owner, className, &info));
     // Attached again into the same window, it paints again.
     ASSERT_EQ(view->attached(host, Steinberg::kPlatformTypeHWND), Steinberg::kResultOk);
     child = GetWindow(host, GW_CHILD);

@@ -36,6 +36,10 @@ const wchar_t* windowClassName() {
     return name;
 }
 
+// Windows of the class now open. A module's classes outlive it unless unregistered, so
+// the class goes with the last window, before the host can unload the module.
+int openWindows = 0;
+
 class Win32Frame;
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -65,6 +69,8 @@ class Win32Frame : public IPlatformFrame {
         if (window) {
             SetWindowLongPtrW(window, GWLP_USERDATA, 0);
             DestroyWindow(window);
+            if (--openWindows == 0)
+                UnregisterClassW(windowClassName(), thisModule());
         }
         releaseBuffers();
     }
@@ -78,6 +84,7 @@ class Win32Frame : public IPlatformFrame {
                                  nullptr, thisModule(), nullptr);
         if (!window)
             return false;
+        ++openWindows;
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         if (!createBuffers())
             return false;
