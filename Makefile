@@ -49,8 +49,7 @@ define wine_prefix
 wineboot -i >/dev/null 2>&1; \
 for face in $(WINE_FONT_REPLACEMENTS); do \
   wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$$face" /d 'Liberation Sans' /f >/dev/null 2>&1; \
-done; \
-wineserver -w
+done
 endef
 
 # The Windows tests under wine64, all in one fresh prefix that is removed
