@@ -3,7 +3,7 @@ BUILD    ?= build
 JOBS     ?= $(shell nproc)
 GENERATOR = -G Ninja
 
-.PHONY: all bootstrap release windows test test-release test-asan test-tsan test-windows demo bench bench-windows format install clean
+.PHONY: all bootstrap release windows test test-release test-asan test-tsan test-windows demo bench bench-windows package format install clean
 
 all: release
 
@@ -29,7 +29,7 @@ test-tsan: bootstrap
 	cmake --build $(BUILD)/tsan -j $(JOBS)
 	ctest --test-dir $(BUILD)/tsan --output-on-failure -j $(JOBS) -L tsan
 
-# Windows x64 cross build (build/win64): the plug-in bundle without its editor,
+# Windows x64 cross build (build/win64): the plug-in bundle with its editor,
 # dotreel and the test programs; and the 32-bit dotreel (build/win32), which is
 # only built, since 32-bit code cannot run here. The bundle's Resources are a
 # copy of the Linux build's.
@@ -42,17 +42,20 @@ windows: release
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/i686-w64-mingw32.cmake
 	cmake --build $(BUILD)/win32 -j $(JOBS) --target dotreel
 
+# A fresh wine prefix: wine's GDI+ finds the faces the editor draws with
+# ("Arial") only through a replacement by a font this machine has.
+WINE_FONT_REPLACEMENTS = Arial
+define wine_prefix
+wineboot -i >/dev/null 2>&1; \
+for face in $(WINE_FONT_REPLACEMENTS); do \
+  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$$face" /d 'Liberation Sans' /f >/dev/null 2>&1; \
+done
+endef
+
 # The Windows tests under wine64, all in one fresh prefix that is removed
-# afterwards; headless (tests that need a display come with the editor).
+# afterwards: headless first, then those that need a display on an Xvfb.
 test-windows: windows
-	@scratch=$$(mktemp -d); \
-	unset DISPLAY WAYLAND_DISPLAY; \
-	export WINEPREFIX="$$scratch/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="; \
-	echo "== Windows tests under wine (prefix $$WINEPREFIX)"; \
-	wineboot -i >/dev/null 2>&1; \
-	wineserver -p; \
-	ctest --test-dir $(BUILD)/win64 --output-on-failure -j $(JOBS); status=$$?; \
-	wineserver -k; rm -rf "$$scratch"; exit $$status
+	WINE_FONT_REPLACEMENTS="$(WINE_FONT_REPLACEMENTS)" scripts/wine-tests $(BUILD)/win64 $(JOBS)
 
 # Release last, so the closing summary covers every test.
 test: test-tsan test-asan test-windows test-release
@@ -64,14 +67,22 @@ demo: release
 bench: release
 	@for b in $(BUILD)/release/bin/bench_*; do echo "== $$b"; $$b; done
 
-# The plug-in's process benchmark through the Windows bundle, under wine.
+# The plug-in's process benchmark through the Windows bundle, and the editor's
+# redraws through GDI+, under wine.
 bench-windows: windows
 	@scratch=$$(mktemp -d); \
 	unset DISPLAY WAYLAND_DISPLAY; \
 	export WINEPREFIX="$$scratch/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="; \
-	wineboot -i >/dev/null 2>&1; \
-	wine $(BUILD)/win64/bin/bench_shell.exe; status=$$?; \
+	$(wine_prefix); \
+	status=0; \
+	for b in bench_shell bench_editor; do \
+	  echo "== $$b"; wine $(BUILD)/win64/bin/$$b.exe || status=1; \
+	done; \
 	wineserver -k; rm -rf "$$scratch"; exit $$status
+
+# dist/LUMIPANE-<version>-linux-x86_64.tar.gz and dist/LUMIPANE-<version>-windows-x64.zip.
+package: windows
+	scripts/package $(BUILD) dist
 
 install: release
 	cmake --install $(BUILD)/release

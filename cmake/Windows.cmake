@@ -6,10 +6,11 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 # Unicode Win32 API (the W functions), and no min/max macros from windows.h.
 add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601)
 
-# Areas that need the Linux desktop stack (Cairo, X11, portSMF) have no
-# Windows layer yet; the Windows build covers the engine, the plug-in module
-# without its editor, dotreel, their tests and the plug-in's process benchmark.
-set(LUMIPANE_WINDOWS_AREAS plugin/engine framework/vst plugin/shell tools tests bench)
+# The bitmaps (plugin/resources) are drawn by the Linux build's generators and
+# copied into the Windows bundle; every other area has a Windows build: the
+# toolkit draws with GDI+ (framework/gui/windows).
+set(LUMIPANE_WINDOWS_AREAS plugin/engine framework/vst framework/gui plugin/shell plugin/editor
+    tools tests bench)
 
 # GoogleTest from Debian's sources, built with the cross compiler.
 function(lumipane_windows_gtest)

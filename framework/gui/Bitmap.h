@@ -14,6 +14,8 @@ namespace lumigui {
 
 // Decoded pixels owned by the platform's drawing back end.
 struct PlatformBitmap;
+// A decoded file, shared by every bitmap of that file.
+struct LoadedImage;
 
 class CBitmap : public CBaseObject {
   public:
@@ -21,17 +23,17 @@ class CBitmap : public CBaseObject {
     explicit CBitmap(const char* name);
     static CBitmap* fromFile(const std::string& path);
 
-    bool isLoaded() const { return pixels != nullptr; }
+    bool isLoaded() const { return image != nullptr; }
     double getWidth() const;
     double getHeight() const;
-    const PlatformBitmap* platformBitmap() const { return pixels.get(); }
+    const PlatformBitmap* platformBitmap() const;
     // The pixels best suited to drawing at `scale` device pixels per unit, and how many
     // pixels per unit they hold (1 or 2) in `pixelsPerUnit`; null when not loaded.
     const PlatformBitmap* platformBitmap(double scale, double& pixelsPerUnit) const;
 
   private:
     CBitmap() = default;
-    std::shared_ptr<const PlatformBitmap> pixels;
+    std::shared_ptr<const LoadedImage> image;
 };
 
 // Folder that bitmap names are resolved in; ends with '/'. By default the

@@ -1,8 +1,9 @@
 #include "EventLoop.h"
 
+#include "DescriptorWait.h"
+
 #include <algorithm>
 #include <chrono>
-#include <poll.h>
 #include <vector>
 
 namespace lumigui {
@@ -62,19 +63,18 @@ void ManualEventLoop::advance(uint32_t ms) {
 }
 
 bool ManualEventLoop::pollOnce(int timeoutMs) {
-    std::vector<pollfd> fds;
+    std::vector<int> fds;
     std::vector<uint64_t> ids;
     for (const auto& [id, watch] : watches) {
-        fds.push_back({watch.fd, POLLIN, 0});
+        fds.push_back(watch.fd);
         ids.push_back(id);
     }
-    if (fds.empty())
-        return false;
-    if (poll(fds.data(), fds.size(), timeoutMs) <= 0)
+    std::vector<bool> ready;
+    if (fds.empty() || !waitForReadable(fds, timeoutMs, ready))
         return false;
     bool ran = false;
     for (size_t i = 0; i < fds.size(); ++i) {
-        if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+        if (!ready[i])
             continue;
         auto it = watches.find(ids[i]);
         if (it == watches.end())

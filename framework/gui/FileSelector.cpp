@@ -1,7 +1,7 @@
 #include "FileSelector.h"
 
+#include "FileDialog.h"
 #include "Frame.h"
-#include "linux/DialogProgram.h"
 
 namespace lumigui {
 
@@ -11,7 +11,7 @@ CFileExtension::CFileExtension(std::string d, std::string e, std::string m, int3
     : description(std::move(d)), extension(std::move(e)), mimeType(std::move(m)) {}
 
 struct CNewFileSelector::Platform {
-    DialogProcess process;
+    std::unique_ptr<IPlatformFileDialog> dialog = createPlatformFileDialog();
 };
 
 CNewFileSelector::CNewFileSelector(EventLoopPtr loop, Style s)
@@ -52,18 +52,14 @@ bool CNewFileSelector::run(CBaseObject* target) {
     remember();
     delegate = SharedPointer<CBaseObject>(target);
 
-    const DialogRequest request = dialogRequestFor(*this);
-    const std::vector<std::string> arguments = dialogArguments(request);
     delete platform;
     platform = new Platform;
-    if (!eventLoop || arguments.empty() ||
-        !platform->process.start(
-            arguments, eventLoop, [this](int exitCode, const std::string& output) {
-                finish(exitCode == 0 ? parseDialogAnswer(output, dialogRequestFor(*this))
-                                     : std::vector<std::string>{});
-            })) {
-        // No dialog program, or it could not start: the dialog ends with no file. With a
-        // loop the end comes from it, as it would after a real dialog.
+    if (!eventLoop || !platform->dialog ||
+        !platform->dialog->open(*this, eventLoop, [this](std::vector<std::string> paths) {
+            finish(std::move(paths));
+        })) {
+        // No dialog, or it could not open: the selector ends with no file. With a loop
+        // the end comes from it, as it would after a real dialog.
         if (eventLoop) {
             auto pending = std::make_shared<uint64_t>(0);
             EventLoopPtr loop = eventLoop;

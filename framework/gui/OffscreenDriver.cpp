@@ -1,8 +1,6 @@
 #include "OffscreenDriver.h"
 
-#include "CairoDrawContext.h"
-
-#include <cairo.h>
+#include <utility>
 
 namespace lumigui {
 
@@ -16,18 +14,16 @@ void OffscreenDriver::scaleFactorChanged() {
     if (!frame)
         return;
     const CRect pixels = frame->getPixelSize();
-    if (surface)
-        cairo_surface_destroy(surface);
-    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(pixels.getWidth()),
-                                         static_cast<int>(pixels.getHeight()));
+    surface = createOffscreenSurface(static_cast<int>(pixels.getWidth()),
+                                     static_cast<int>(pixels.getHeight()), frame->getScaleFactor());
 }
 
 int OffscreenDriver::imageWidth() const {
-    return cairo_image_surface_get_width(surface);
+    return surface->width();
 }
 
 int OffscreenDriver::imageHeight() const {
-    return cairo_image_surface_get_height(surface);
+    return surface->height();
 }
 
 CPoint OffscreenDriver::toUnits(double x, double y) const {
@@ -37,7 +33,6 @@ CPoint OffscreenDriver::toUnits(double x, double y) const {
 
 OffscreenDriver::~OffscreenDriver() {
     detach();
-    cairo_surface_destroy(surface);
 }
 
 void OffscreenDriver::detach() {
@@ -51,12 +46,7 @@ void OffscreenDriver::detach() {
 std::vector<CRect> OffscreenDriver::render() {
     if (!frame)
         return {};
-    cairo_t* cr = cairo_create(surface);
-    CairoDrawContext context(cr, frame->getScaleFactor());
-    auto painted = frame->paintPendingAreas(context);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    return painted;
+    return frame->paintPendingAreas(*surface->drawingContext());
 }
 
 void OffscreenDriver::renderAll() {
@@ -78,13 +68,9 @@ void OffscreenDriver::advance(uint32_t ms) {
 }
 
 CColor OffscreenDriver::pixel(int x, int y) const {
-    const int width = cairo_image_surface_get_width(surface);
-    const int height = cairo_image_surface_get_height(surface);
-    if (x < 0 || y < 0 || x >= width || y >= height)
+    if (x < 0 || y < 0 || x >= surface->width() || y >= surface->height())
         return kTransparentCColor;
-    const unsigned char* row =
-        cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
-    const uint32_t argb = reinterpret_cast<const uint32_t*>(row)[x];
+    const uint32_t argb = std::as_const(*surface).row(y)[x];
     const uint8_t a = argb >> 24;
     auto unpremultiply = [a](uint32_t c) {
         return static_cast<uint8_t>(a ? (c * 255 + a / 2) / a : 0);
@@ -94,13 +80,11 @@ CColor OffscreenDriver::pixel(int x, int y) const {
 }
 
 bool OffscreenDriver::copyPixels(uint32_t* pixels, int width, int height, int stride) const {
-    if (width != cairo_image_surface_get_width(surface) ||
-        height != cairo_image_surface_get_height(surface) || stride < width)
+    if (width != surface->width() || height != surface->height() || stride < width)
         return false;
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int surfaceStride = cairo_image_surface_get_stride(surface);
+    const OffscreenSurface& image = *surface;
     for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(data + y * surfaceStride);
+        const uint32_t* row = image.row(y);
         uint32_t* out = pixels + size_t(y) * size_t(stride);
         // Premultiplied colour over black is the colour words themselves.
         for (int x = 0; x < width; ++x)
@@ -110,7 +94,7 @@ bool OffscreenDriver::copyPixels(uint32_t* pixels, int width, int height, int st
 }
 
 bool OffscreenDriver::savePng(const std::string& path) const {
-    return cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    return surface->savePng(path);
 }
 
 CMouseEventResult OffscreenDriver::mouseDown(double x, double y, int32_t buttons) {

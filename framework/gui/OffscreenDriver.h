@@ -7,11 +7,11 @@
 
 #include "EventLoop.h"
 #include "Frame.h"
+#include "OffscreenSurface.h"
 #include "PlatformFrame.h"
 
+#include <memory>
 #include <string>
-
-typedef struct _cairo_surface cairo_surface_t;
 
 namespace lumigui {
 
@@ -66,7 +66,7 @@ class OffscreenDriver : public IPlatformFrame {
     CPoint toUnits(double x, double y) const;
     SharedPointer<CFrame> frame;
     std::shared_ptr<ManualEventLoop> eventLoop = std::make_shared<ManualEventLoop>();
-    cairo_surface_t* surface = nullptr;
+    std::unique_ptr<OffscreenSurface> surface;
 };
 
 } // namespace lumigui

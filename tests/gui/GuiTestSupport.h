@@ -4,12 +4,12 @@
 
 #include "Bitmap.h"
 #include "Control.h"
+#include "OffscreenSurface.h"
 
-#include <cairo.h>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -19,9 +19,14 @@ namespace lumigui::test {
 class TempFolder {
   public:
     TempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "lumigui-test-XXXXXX").string();
-        path = mkdtemp(pattern.data()) ? pattern : std::string();
+        std::random_device random;
+        const auto base = std::filesystem::temp_directory_path();
+        for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
+            const auto candidate = base / ("lumigui-test-" + std::to_string(random()));
+            std::error_code error;
+            if (std::filesystem::create_directory(candidate, error))
+                path = candidate.generic_string();
+        }
     }
     ~TempFolder() {
         std::error_code ignored;
@@ -34,20 +39,15 @@ class TempFolder {
 // Writes a PNG whose pixel (x, y) is paint(x, y).
 inline void writePng(const std::string& path, int width, int height,
                      const std::function<CColor(int, int)>& paint) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_surface_flush(s);
-    unsigned char* data = cairo_image_surface_get_data(s);
-    const int stride = cairo_image_surface_get_stride(s);
+    auto image = createOffscreenSurface(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const CColor c = paint(x, y);
             auto pre = [&](uint8_t v) { return static_cast<uint32_t>((v * c.alpha + 127) / 255); };
-            reinterpret_cast<uint32_t*>(data + y * stride)[x] =
+            image->row(y)[x] =
                 (uint32_t(c.alpha) << 24) | (pre(c.red) << 16) | (pre(c.green) << 8) | pre(c.blue);
         }
-    cairo_surface_mark_dirty(s);
-    cairo_surface_write_to_png(s, path.c_str());
-    cairo_surface_destroy(s);
+    image->savePng(path);
 }
 
 inline void writeSolidPng(const std::string& path, int width, int height, CColor color) {

@@ -1,14 +1,15 @@
 // Drawing: order, alpha, clipping, bitmaps, invalidation and text, probed on rendered pixels.
 
-#include "CairoDrawContext.h"
 #include "Frame.h"
 #include "GuiTestSupport.h"
 #include "KickButton.h"
 #include "MovieBitmap.h"
 #include "OffscreenDriver.h"
+#include "OffscreenSurface.h"
 #include "TextLabel.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace lumigui {
 namespace {
@@ -391,45 +392,36 @@ TEST_F(Rendering, MultiLineLabelWrapsAtSpacesFromTheTopAndIsClipped) {
 namespace lumigui {
 namespace {
 
-// The drawing context by itself, on a small image.
-class CairoContext : public ::testing::Test {
+// The platform's drawing context by itself, on a small surface; pixels are read once
+// the context that drew them is closed.
+class DrawContextOnSurface : public ::testing::Test {
   protected:
-    void SetUp() override {
-        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 20);
-        cr = cairo_create(surface);
-        context = std::make_unique<CairoDrawContext>(cr);
-    }
-    void TearDown() override {
-        context.reset();
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
-    }
-    uint8_t alphaAt(int x, int y) {
-        cairo_surface_flush(surface);
-        const unsigned char* row =
-            cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
-        return reinterpret_cast<const uint32_t*>(row)[x] >> 24;
-    }
-    cairo_surface_t* surface = nullptr;
-    cairo_t* cr = nullptr;
-    std::unique_ptr<CairoDrawContext> context;
+    void SetUp() override { open(); }
+    void open() { context = surface->drawingContext(); }
+    void close() { context.reset(); }
+    uint8_t alphaAt(int x, int y) const { return std::as_const(*surface).row(y)[x] >> 24; }
+    std::unique_ptr<OffscreenSurface> surface = createOffscreenSurface(40, 20);
+    std::unique_ptr<CDrawContext> context;
 };
 
-TEST_F(CairoContext, AlphaGroupCompositesOverlapsOnce) {
+TEST_F(DrawContextOnSurface, AlphaGroupCompositesOverlapsOnce) {
     context->beginAlphaGroup();
     context->fillRect(CRect(0, 0, 30, 20), CColor{255, 0, 0, 255});
     context->fillRect(CRect(10, 0, 40, 20), CColor{255, 0, 0, 255});
     context->endAlphaGroup(0.5f);
+    close();
     EXPECT_NEAR(alphaAt(5, 5), 128, 1);
     EXPECT_EQ(alphaAt(20, 5), alphaAt(5, 5)) << "inside a group the overlap adds nothing";
     // Without a group the same calls with alpha 0.5 do pile up.
+    open();
     context->multiplyAlpha(0.5f);
     context->fillRect(CRect(0, 0, 30, 20), CColor{0, 0, 255, 255});
     context->fillRect(CRect(10, 0, 40, 20), CColor{0, 0, 255, 255});
+    close();
     EXPECT_GT(alphaAt(20, 5), alphaAt(35, 5));
 }
 
-TEST_F(CairoContext, SaveRestoreKeepsTranslationClipAndAlphaTogether) {
+TEST_F(DrawContextOnSurface, SaveRestoreKeepsTranslationClipAndAlphaTogether) {
     context->save();
     context->translate(10, 0);
     context->clipRect(CRect(0, 0, 5, 20));
@@ -437,9 +429,10 @@ TEST_F(CairoContext, SaveRestoreKeepsTranslationClipAndAlphaTogether) {
     context->restore();
     context->restore(); // an unbalanced restore is ignored
     context->fillRect(CRect(0, 0, 40, 20), CColor{0, 0, 0, 255});
+    EXPECT_FLOAT_EQ(context->getAlpha(), 1.0f);
+    close();
     EXPECT_EQ(alphaAt(0, 0), 255) << "translation, clip and alpha are all gone";
     EXPECT_EQ(alphaAt(39, 19), 255);
-    EXPECT_FLOAT_EQ(context->getAlpha(), 1.0f);
 }
 
 } // namespace

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "IOffscreenPlugView.h"
 #include "ShellFixture.h"
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
@@ -187,10 +190,53 @@ TEST_F(ControllerTest, OffersNoViewUnderAnyOtherName) {
     EXPECT_EQ(harness->controller()->createView(nullptr), nullptr);
 }
 
+// The module's editor drawn without a window, through the off-screen extension only, as
+// a host that pictures plug-ins would: on Windows through its own drawing back end.
+TEST_F(ControllerTest, TheEditorDrawsOffscreenThroughTheLoadedModule) {
+    IPtr<IPlugView> view = owned(harness->controller()->createView(ViewType::kEditor));
+    ASSERT_NE(view, nullptr);
+    ViewRect size;
+    ASSERT_EQ(view->getSize(&size), kResultOk);
+    const int32 width = size.getWidth();
+    const int32 height = size.getHeight();
+    ASSERT_GT(width, 100);
+    ASSERT_GT(height, 100);
+    IOffscreenPlugView* offscreen = nullptr;
+    ASSERT_EQ(view->queryInterface(IOffscreenPlugView::iid, reinterpret_cast<void**>(&offscreen)),
+              kResultOk);
+    IPtr<IOffscreenPlugView> drawing = owned(offscreen);
+    std::vector<uint32> pixels(size_t(width) * size_t(height), 0);
+    EXPECT_EQ(drawing->readOffscreenPixels(pixels.data(), width, height, width), kResultFalse)
+        << "nothing to read before it opens";
+    ASSERT_EQ(drawing->attachedOffscreen(), kResultOk);
+    EXPECT_EQ(drawing->advanceOffscreen(100), kResultOk);
+    EXPECT_EQ(drawing->readOffscreenPixels(pixels.data(), width + 1, height, width + 1),
+              kInvalidArgument);
+    ASSERT_EQ(drawing->readOffscreenPixels(pixels.data(), width, height, width), kResultOk);
+    auto brightness = [&](int x, int y) {
+        const uint32 p = pixels[size_t(y) * size_t(width) + size_t(x)];
+        return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+    };
+    // The menu bar along the top is dark, the lit display below it is not, and every
+    // pixel is opaque.
+    EXPECT_LT(brightness(width / 5, 8), 3 * 0x60);
+    EXPECT_GT(brightness(width / 2, height / 2), 3 * 0x60);
+    EXPECT_TRUE(
+        std::all_of(pixels.begin(), pixels.end(), [](uint32 p) { return (p >> 24) == 0xFF; }));
+    EXPECT_EQ(view->removed(), kResultOk);
+}
+
 #ifdef _WIN32
-// The Windows module carries no editor yet: the host gets no view, not a crash.
-TEST_F(ControllerTest, WindowsModuleOffersNoEditorYet) {
-    EXPECT_EQ(harness->controller()->createView(ViewType::kEditor), nullptr);
+// The Windows module's editor opens in an HWND, and in no other kind of window.
+TEST_F(ControllerTest, WindowsModulesEditorTakesAnHwnd) {
+    Steinberg::IPlugView* view = harness->controller()->createView(ViewType::kEditor);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->isPlatformTypeSupported(Steinberg::kPlatformTypeHWND), kResultTrue);
+    EXPECT_EQ(view->isPlatformTypeSupported(Steinberg::kPlatformTypeX11EmbedWindowID),
+              kResultFalse);
+    // Without a window to open in, attaching fails cleanly.
+    EXPECT_NE(view->attached(nullptr, Steinberg::kPlatformTypeHWND), kResultOk);
+    view->release();
 }
 #endif
 

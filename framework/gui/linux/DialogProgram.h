@@ -4,6 +4,7 @@
 // the event loop, so the host never blocks.
 
 #include "EventLoop.h"
+#include "FileDialog.h"
 
 #include <functional>
 #include <string>
@@ -11,25 +12,6 @@
 #include <vector>
 
 namespace lumigui {
-
-class CNewFileSelector;
-
-struct DialogType {
-    std::string description;
-    std::string extension;
-};
-
-struct DialogRequest {
-    bool save = false;
-    bool multiple = false;
-    std::string title;
-    std::vector<DialogType> types; // the preselected type first
-    std::string defaultExtension;  // given to a save name typed without one
-    std::string defaultSaveName;
-    std::string initialDirectory;
-};
-
-DialogRequest dialogRequestFor(const CNewFileSelector& selector);
 
 // Full path of `program` on PATH, or empty.
 std::string findProgram(const std::string& program);

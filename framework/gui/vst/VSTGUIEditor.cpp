@@ -1,7 +1,7 @@
 #include "VSTGUIEditor.h"
 
+#include "HostPlatform.h"
 #include "OffscreenDriver.h"
-#include "RunLoopEventLoop.h"
 
 #include <cstring>
 
@@ -96,24 +96,14 @@ CMessageResult VSTGUIEditor::notify(CBaseObject* /*sender*/, IdStringPtr message
 }
 
 tresult PLUGIN_API VSTGUIEditor::isPlatformTypeSupported(FIDString type) {
-    return (type && std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0) ? kResultTrue
-                                                                           : kResultFalse;
+    const FIDString native = nativePlatformType();
+    return (type && native && std::strcmp(type, native) == 0) ? kResultTrue : kResultFalse;
 }
 
 tresult PLUGIN_API VSTGUIEditor::attached(void* parent, FIDString type) {
     if (isPlatformTypeSupported(type) != kResultTrue || !parent)
         return kResultFalse;
-    // Events and timers come from the host's run loop, found through the plug-in frame.
-    hostLoop = nullptr;
-    if (plugFrame) {
-        Linux::IRunLoop* runLoop = nullptr;
-        if (plugFrame->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&runLoop)) ==
-                kResultOk &&
-            runLoop) {
-            hostLoop = std::make_shared<RunLoopEventLoop>(runLoop);
-            runLoop->release();
-        }
-    }
+    hostLoop = hostEventLoop(plugFrame);
     timer->setEventLoop(hostLoop);
     if (!open(parent, PlatformType::kDefaultNative)) {
         hostLoop = nullptr;

@@ -4,7 +4,9 @@
 // with no sources to build it with MinGW. Same idea as the real library:
 // each benchmark runs with growing iteration counts until a run lasts at
 // least half a second (or with the fixed count it asks for), and the last
-// run's wall time per iteration is reported.
+// run's time per iteration is reported: wall time, or the times the benchmark
+// gave SetIterationTime when it asked for manual time. A benchmark with
+// arguments runs once per argument, named "name/argument".
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +17,14 @@
 #include <vector>
 
 namespace benchmark {
+
+// A counter's value, shown as it is or divided by the run's iterations.
+struct Counter {
+    enum Flags { kDefaults = 0, kAvgIterations = 1 };
+    Counter(double v = 0, Flags f = kDefaults) : value(v), flags(f) {}
+    double value;
+    Flags flags;
+};
 
 template <class T> inline void DoNotOptimize(T&& value) {
     asm volatile("" : : "g"(value) : "memory");
@@ -47,7 +57,8 @@ class State {
         std::uint64_t left_;
     };
 
-    explicit State(std::uint64_t iterations) : iterations_(iterations) {}
+    State(std::uint64_t iterations, std::int64_t argument)
+        : iterations_(iterations), argument_(argument) {}
 
     Iterator begin() {
         started_ = true;
@@ -62,8 +73,13 @@ class State {
         error_ = message;
     }
     void SetItemsProcessed(std::int64_t) {}
+    std::int64_t range(int = 0) const { return argument_; }
+    void SetIterationTime(double seconds) { manualSeconds_ += seconds; }
+    void SetLabel(const std::string& label) { label_ = label; }
+    const std::string& label() const { return label_; }
+    double manualSeconds() const { return manualSeconds_; }
 
-    std::map<std::string, double> counters;
+    std::map<std::string, Counter> counters;
 
     bool skipped() const { return skipped_; }
     const std::string& error() const { return error_; }
@@ -73,6 +89,9 @@ class State {
 
   private:
     std::uint64_t iterations_;
+    std::int64_t argument_;
+    double manualSeconds_ = 0;
+    std::string label_;
     bool started_ = false;
     bool skipped_ = false;
     std::string error_;
@@ -83,11 +102,21 @@ class State {
 namespace internal {
 
 struct Benchmark {
-    const char* name;
-    void (*function)(State&);
+    const char* name = nullptr;
+    void (*function)(State&) = nullptr;
     std::uint64_t fixedIterations = 0;
+    std::vector<std::int64_t> arguments;
+    bool manualTime = false;
     Benchmark* Iterations(std::uint64_t count) {
         fixedIterations = count;
+        return this;
+    }
+    Benchmark* Arg(std::int64_t argument) {
+        arguments.push_back(argument);
+        return this;
+    }
+    Benchmark* UseManualTime() {
+        manualTime = true;
         return this;
     }
 };
@@ -98,35 +127,50 @@ inline std::vector<Benchmark*>& registry() {
 }
 
 inline Benchmark* registerBenchmark(const char* name, void (*function)(State&)) {
-    registry().push_back(new Benchmark{name, function});
+    auto* benchmark = new Benchmark;
+    benchmark->name = name;
+    benchmark->function = function;
+    registry().push_back(benchmark);
     return registry().back();
+}
+
+inline void runOne(Benchmark* benchmark, const std::string& name, std::int64_t argument) {
+    std::uint64_t iterations = benchmark->fixedIterations ? benchmark->fixedIterations : 1;
+    for (;;) {
+        State state(iterations, argument);
+        benchmark->function(state);
+        if (state.skipped()) {
+            std::printf("%-32s ERROR: %s\n", name.c_str(), state.error().c_str());
+            return;
+        }
+        const double seconds = benchmark->manualTime ? state.manualSeconds() : state.seconds();
+        if (benchmark->fixedIterations || seconds >= 0.5 || iterations >= 1000000000) {
+            std::printf("%-32s %12.1f ns %12llu", name.c_str(), seconds * 1e9 / iterations,
+                        static_cast<unsigned long long>(iterations));
+            for (const auto& [counter, value] : state.counters)
+                std::printf(" %s=%g", counter.c_str(),
+                            value.flags == Counter::kAvgIterations ? value.value / iterations
+                                                                   : value.value);
+            if (!state.label().empty())
+                std::printf(" %s", state.label().c_str());
+            std::printf("\n");
+            return;
+        }
+        // Aim past the minimum time from this run's speed, at most ten times more.
+        const double wanted = seconds > 0 ? 0.7 * iterations / seconds : 10.0 * iterations;
+        iterations = std::max<std::uint64_t>(
+            iterations + 1, std::min<std::uint64_t>(std::uint64_t(wanted), iterations * 10));
+    }
 }
 
 inline int runAll() {
     std::printf("%-32s %15s %12s\n", "Benchmark", "Time", "Iterations");
     for (Benchmark* benchmark : registry()) {
-        std::uint64_t iterations = benchmark->fixedIterations ? benchmark->fixedIterations : 1;
-        for (;;) {
-            State state(iterations);
-            benchmark->function(state);
-            if (state.skipped()) {
-                std::printf("%-32s ERROR: %s\n", benchmark->name, state.error().c_str());
-                break;
-            }
-            const double seconds = state.seconds();
-            if (benchmark->fixedIterations || seconds >= 0.5 || iterations >= 1000000000) {
-                std::printf("%-32s %12.1f ns %12llu", benchmark->name, seconds * 1e9 / iterations,
-                            static_cast<unsigned long long>(iterations));
-                for (const auto& [name, value] : state.counters)
-                    std::printf(" %s=%g", name.c_str(), value);
-                std::printf("\n");
-                break;
-            }
-            // Aim past the minimum time from this run's speed, at most ten times more.
-            const double wanted = seconds > 0 ? 0.7 * iterations / seconds : 10.0 * iterations;
-            iterations = std::max<std::uint64_t>(
-                iterations + 1, std::min<std::uint64_t>(std::uint64_t(wanted), iterations * 10));
-        }
+        if (benchmark->arguments.empty())
+            runOne(benchmark, benchmark->name, 0);
+        for (std::int64_t argument : benchmark->arguments)
+            runOne(benchmark, std::string(benchmark->name) + "/" + std::to_string(argument),
+                   argument);
     }
     return 0;
 }

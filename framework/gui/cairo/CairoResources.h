@@ -7,7 +7,6 @@
 #include <pixman.h>
 #include <string>
 #include <string_view>
-#include <utility>
 
 namespace lumigui {
 
@@ -15,10 +14,7 @@ class CFontDesc;
 
 struct PlatformBitmap {
     cairo_surface_t* surface = nullptr;
-    // The file it was read from; its double-density twin lies next to it.
-    std::string path;
-    explicit PlatformBitmap(cairo_surface_t* s, std::string file = {})
-        : surface(s), path(std::move(file)) {}
+    explicit PlatformBitmap(cairo_surface_t* s) : surface(s) {}
     ~PlatformBitmap();
     PlatformBitmap(const PlatformBitmap&) = delete;
     PlatformBitmap& operator=(const PlatformBitmap&) = delete;
@@ -29,9 +25,6 @@ struct PlatformBitmap {
     // The same pixels (faded to `alpha`) for drawing with pixman directly, or null when
     // their format has no pixman twin.
     pixman_image_t* pixmanImage(float alpha) const;
-    // The double-density twin (twice as wide and high), read on first use; null when
-    // there is none or it does not have that size.
-    const PlatformBitmap* doubleDensity() const;
 
   private:
     struct Faded {
@@ -43,8 +36,6 @@ struct PlatformBitmap {
     mutable Faded fadedCopies[kFadedCopies] = {};
     mutable size_t nextCopy = 0;
     mutable pixman_image_t* image = nullptr;
-    mutable std::shared_ptr<const PlatformBitmap> twin;
-    mutable bool twinLookedFor = false;
     const Faded* fadedCopy(float alpha) const;
 };
 
