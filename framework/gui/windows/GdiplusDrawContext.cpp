@@ -313,17 +313,9 @@ void GdiplusDrawContext::copyPixels(const uint32_t* source, int sourceWidth, int
         CRect(originX, originY, double(originX) + sourceWidth, double(originY) + sourceHeight));
     const PixelTarget& t = target();
     forEachPiece(drawn, [&](int x0, int y0, int x1, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            uint32_t* row = t.data + ptrdiff_t(y) * t.stride;
-            const uint32_t* from = source + ptrdiff_t(y - originY) * sourceWidth + (x0 - originX);
-            for (int x = x0; x < x1; ++x, ++from) {
-                const uint32_t s = *from;
-                if ((s >> 24) == 255)
-                    row[x] = s;
-                else if (s)
-                    row[x] = over(s, row[x]);
-            }
-        }
+        for (int y = y0; y < y1; ++y)
+            overRow(t.data + ptrdiff_t(y) * t.stride + x0,
+                    source + ptrdiff_t(y - originY) * sourceWidth + (x0 - originX), x1 - x0);
     });
 }
 
@@ -478,12 +470,14 @@ void GdiplusDrawContext::endAlphaGroup(float alpha) {
         return;
     const PixelTarget& t = target();
     const CRect& drawn = layer->drawn;
+    const int left = static_cast<int>(drawn.left);
+    const int width = static_cast<int>(drawn.right) - left;
     for (int y = static_cast<int>(drawn.top); y < static_cast<int>(drawn.bottom); ++y) {
-        uint32_t* row = t.data + ptrdiff_t(y) * t.stride;
-        const uint32_t* from = layer->pixels.data() + ptrdiff_t(y) * layer->target.stride;
-        for (int x = static_cast<int>(drawn.left); x < static_cast<int>(drawn.right); ++x)
-            if (from[x])
-                row[x] = over(factor == 255 ? from[x] : scalePixel(from[x], factor), row[x]);
+        uint32_t* from = layer->pixels.data() + ptrdiff_t(y) * layer->target.stride + left;
+        if (factor != 255)
+            for (int x = 0; x < width; ++x)
+                from[x] = scalePixel(from[x], factor);
+        overRow(t.data + ptrdiff_t(y) * t.stride + left, from, width);
     }
     touched(drawn);
 }

@@ -21,12 +21,14 @@ int gdiplusStyle(const CFontDesc& font) {
 }
 
 // Families live for the whole process: there are few of them and views share them. A
-// family the system lacks becomes its generic sans-serif one.
+// family the system lacks becomes its generic sans-serif one. Like every GDI+ object
+// kept here they are never deleted: a plug-in's statics end while its module unloads,
+// when calling GDI+ is not safe.
 const Gdiplus::FontFamily* family(const CFontDesc& font) {
-    static std::map<std::string, std::unique_ptr<Gdiplus::FontFamily>> cache;
+    static auto* cache = new std::map<std::string, std::unique_ptr<Gdiplus::FontFamily>>;
     if (!gdiplusReady())
         return nullptr;
-    auto& slot = cache[font.getName()];
+    auto& slot = (*cache)[font.getName()];
     if (!slot) {
         slot = std::make_unique<Gdiplus::FontFamily>(widen(font.getName()).c_str());
         if (slot->GetLastStatus() != Gdiplus::Ok || !slot->IsAvailable())

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <emmintrin.h>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,40 @@ inline uint32_t scalePixel(uint32_t p, uint32_t a) {
 // source's alpha plus the rest.
 inline uint32_t over(uint32_t source, uint32_t destination) {
     return source + scalePixel(destination, 255 - (source >> 24));
+}
+
+// Premultiplied `source[i]` over `destination[i]` for `count` pixels, exactly as over()
+// does it, four pixels at a time with SSE2 (part of every x86-64 processor).
+inline void overRow(uint32_t* destination, const uint32_t* source, int count) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i half = _mm_set1_epi16(0x80);
+    const __m128i full = _mm_set1_epi16(255);
+    // `channels` (two pixels, 16 bits a channel) times 255 - their alpha, rounded.
+    auto scaleByInverseAlpha = [&](__m128i channels, __m128i pixels) {
+        __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(pixels, 0xFF), 0xFF);
+        __m128i t = _mm_add_epi16(_mm_mullo_epi16(channels, _mm_sub_epi16(full, alpha)), half);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xFFFF)
+            continue;
+        auto* out = reinterpret_cast<__m128i*>(destination + i);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alphaMask), alphaMask)) == 0xFFFF) {
+            _mm_storeu_si128(out, s);
+            continue;
+        }
+        const __m128i d = _mm_loadu_si128(out);
+        const __m128i low =
+            scaleByInverseAlpha(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero));
+        const __m128i high =
+            scaleByInverseAlpha(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero));
+        _mm_storeu_si128(out, _mm_add_epi8(s, _mm_packus_epi16(low, high)));
+    }
+    for (; i < count; ++i)
+        destination[i] = over(source[i], destination[i]);
 }
 
 } // namespace lumigui
