@@ -162,5 +162,21 @@ TEST(DrawContextText, TheContextAlphaMultipliesIntoTheInk) {
     EXPECT_NEAR(strongest, 128, 1);
 }
 
+// A project opened on a system without the editor's face (or without the platform's
+// generic one) still shows its texts, in some face the system has.
+TEST(DrawContextText, AFaceTheSystemLacksIsDrawnInAnotherFace) {
+    const CFontDesc font("No Such Face 4711", 16);
+    EXPECT_GT(textWidth(font, "Wave"), 10);
+    EXPECT_GT(fontMetrics(font).ascent, 8);
+    const auto surface = drawn([&](CDrawContext& c) {
+        c.drawText(font, "Wave", CPoint(4, 20), CColor{255, 255, 255, 255});
+    });
+    int inked = 0;
+    for (int y = 0; y < surface->height(); ++y)
+        for (int x = 0; x < surface->width(); ++x)
+            inked += alphaOf(at(*surface, x, y)) != 0;
+    EXPECT_GT(inked, 20);
+}
+
 } // namespace
 } // namespace lumigui

@@ -424,15 +424,16 @@ void GdiplusDrawContext::drawText(const CFontDesc& font, std::string_view utf8,
                        device.x + width + deviceFont.getSize(), device.y + metrics.descent + 2);
     const uint32_t alpha = factorOf((color.alpha / 255.0) * states.back().alpha);
     drawWithGdiplus(bounds, [&](Gdiplus::Graphics& g) {
-        Gdiplus::FontFamily family(widen(deviceFont.getName()).c_str());
+        const Gdiplus::FontFamily* family = fontFamily(deviceFont);
+        if (!family)
+            return;
         int style = Gdiplus::FontStyleRegular;
         if (font.getStyle() & kBoldFace)
             style |= Gdiplus::FontStyleBold;
         if (font.getStyle() & kItalicFace)
             style |= Gdiplus::FontStyleItalic;
-        const Gdiplus::Font gdiFont(
-            family.IsAvailable() ? &family : Gdiplus::FontFamily::GenericSansSerif(),
-            static_cast<Gdiplus::REAL>(deviceFont.getSize()), style, Gdiplus::UnitPixel);
+        const Gdiplus::Font gdiFont(family, static_cast<Gdiplus::REAL>(deviceFont.getSize()), style,
+                                    Gdiplus::UnitPixel);
         const Gdiplus::SolidBrush brush(
             Gdiplus::Color(static_cast<BYTE>(alpha), color.red, color.green, color.blue));
         const std::wstring text = widen(utf8);

@@ -7,6 +7,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 namespace lumigui {
 namespace {
@@ -20,21 +21,58 @@ int gdiplusStyle(const CFontDesc& font) {
     return style;
 }
 
-// Families live for the whole process: there are few of them and views share them. A
-// family the system lacks becomes its generic sans-serif one. Like every GDI+ object
-// kept here they are never deleted: a plug-in's statics end while its module unloads,
-// when calling GDI+ is not safe.
-const Gdiplus::FontFamily* family(const CFontDesc& font) {
+std::unique_ptr<Gdiplus::FontFamily> usable(std::unique_ptr<Gdiplus::FontFamily> family) {
+    if (family && family->GetLastStatus() == Gdiplus::Ok && family->IsAvailable())
+        return family;
+    return nullptr;
+}
+
+// The named family, else the system's generic sans-serif one, else any installed family:
+// a system may lack both the named face and the generic one (GDI+ then gives no generic
+// family at all). Null only when no font is installed, and then no text is drawn.
+std::unique_ptr<Gdiplus::FontFamily> availableFamily(const std::string& name) {
+    if (auto named = usable(std::make_unique<Gdiplus::FontFamily>(widen(name).c_str())))
+        return named;
+    if (const Gdiplus::FontFamily* generic = Gdiplus::FontFamily::GenericSansSerif())
+        if (auto copy = usable(std::unique_ptr<Gdiplus::FontFamily>(generic->Clone())))
+            return copy;
+    Gdiplus::InstalledFontCollection installed;
+    const INT count = installed.GetFamilyCount();
+    if (count <= 0)
+        return nullptr;
+    std::vector<Gdiplus::FontFamily> families(static_cast<size_t>(count));
+    INT found = 0;
+    if (installed.GetFamilies(count, families.data(), &found) != Gdiplus::Ok)
+        return nullptr;
+    for (INT i = 0; i < found; ++i) {
+        WCHAR face[LF_FACESIZE] = {};
+        if (families[size_t(i)].GetFamilyName(face) != Gdiplus::Ok)
+            continue;
+        if (auto any = usable(std::make_unique<Gdiplus::FontFamily>(face)))
+            return any;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// Families live for the whole process: there are few of them and views share them. Like
+// every GDI+ object kept here they are never deleted: a plug-in's statics end while its
+// module unloads, when calling GDI+ is not safe.
+const Gdiplus::FontFamily* fontFamily(const CFontDesc& font) {
     static auto* cache = new std::map<std::string, std::unique_ptr<Gdiplus::FontFamily>>;
     if (!gdiplusReady())
         return nullptr;
-    auto& slot = (*cache)[font.getName()];
-    if (!slot) {
-        slot = std::make_unique<Gdiplus::FontFamily>(widen(font.getName()).c_str());
-        if (slot->GetLastStatus() != Gdiplus::Ok || !slot->IsAvailable())
-            slot.reset(Gdiplus::FontFamily::GenericSansSerif()->Clone());
-    }
-    return slot.get();
+    auto [slot, added] = cache->try_emplace(font.getName());
+    if (added)
+        slot->second = availableFamily(font.getName());
+    return slot->second.get();
+}
+
+namespace {
+
+const Gdiplus::FontFamily* family(const CFontDesc& font) {
+    return fontFamily(font);
 }
 
 // Text is laid out without GDI+'s padding, and trailing spaces count, as they do for the

@@ -11,6 +11,10 @@
 #include <string_view>
 #include <vector>
 
+namespace Gdiplus {
+class FontFamily;
+}
+
 namespace lumigui {
 
 struct PlatformBitmap {
@@ -42,6 +46,10 @@ struct TextMask {
     int left = 0;
     int top = 0;
 };
+
+// The family that draws `font`: its own, else one the system has; null when the system
+// has no font at all.
+const Gdiplus::FontFamily* fontFamily(const CFontDesc& font);
 
 // The mask of `utf8` in `font` with its baseline origin at (`fractionX`, `fractionY`),
 // both in [0, 1); null when GDI+ cannot draw it or it is too large for a mask.
