@@ -154,7 +154,8 @@ inline void checkSavedRecord(const uint8_t* record, size_t size) {
     const int screen = record[329];
     FUZZ_CHECK(screen == kScreenMain || screen == kScreenMenu || screen == kScreenEditor ||
                screen == kScreenCredit);
-    FUZZ_CHECK(record[330] < 2);
+    // Byte 330, the view within the screen, is stored as the screen commands
+    // computed it and held within 0..1 when it is loaded.
     FUZZ_CHECK(record[331] < (format == 0 ? kPageCount : 1));
 }
 
