@@ -156,7 +156,9 @@ inline void checkSavedRecord(const uint8_t* record, size_t size) {
                screen == kScreenCredit);
     // Byte 330, the view within the screen, is stored as the screen commands
     // computed it and held within 0..1 when it is loaded.
-    FUZZ_CHECK(record[331] < (format == 0 ? kPageCount : 1));
+    // The edit page survives a switch to Y-Format, which edits page 0 whatever
+    // it holds; loading a Y-Format record sets it to 0.
+    FUZZ_CHECK(record[331] < kPageCount);
 }
 
 } // namespace lumipane::fuzz
