@@ -3,7 +3,7 @@ BUILD    ?= build
 JOBS     ?= $(shell nproc)
 GENERATOR = -G Ninja
 
-.PHONY: all bootstrap release windows test test-release test-asan test-tsan test-windows demo bench bench-windows package format install clean
+.PHONY: all bootstrap release windows test test-release test-asan test-tsan test-windows fuzz-build fuzz test-fuzz demo bench bench-windows package format install clean
 
 all: release
 
@@ -57,8 +57,28 @@ endef
 test-windows: windows
 	WINE_FONT_REPLACEMENTS="$(WINE_FONT_REPLACEMENTS)" scripts/wine-tests $(BUILD)/win64 $(JOBS)
 
+# The libFuzzer programs (tests/fuzz), built with clang, ASan and UBSan in a
+# tree of their own; the rest of the code base keeps building with g++.
+FUZZ_CXX          ?= clang++-16
+FUZZ_CC           ?= clang-16
+FUZZ_SECONDS      ?= 180
+FUZZ_TEST_SECONDS ?= 15
+fuzz-build: bootstrap
+	cmake -S . -B $(BUILD)/fuzz $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DCMAKE_C_COMPILER=$(FUZZ_CC) -DLUMIPANE_FUZZ=ON -DLUMIPANE_BENCH=OFF
+	cmake --build $(BUILD)/fuzz -j $(JOBS) --target lumipane_fuzzers
+
+# Every program for FUZZ_SECONDS each, printing executions and coverage.
+fuzz: fuzz-build
+	scripts/fuzz $(BUILD)/fuzz $(FUZZ_SECONDS)
+
+# Every program over its kept corpus (seeds and regression inputs), then a
+# short fuzzing run, so the programs keep building and old faults stay fixed.
+test-fuzz: fuzz-build
+	scripts/fuzz $(BUILD)/fuzz $(FUZZ_TEST_SECONDS)
+
 # Release last, so the closing summary covers every test.
-test: test-tsan test-asan test-windows test-release
+test: test-tsan test-asan test-windows test-fuzz test-release
 
 # Builds the demo song from tools/lumipane-play/demo/ with dotreel and plays it.
 demo: release
