@@ -1,66 +1,33 @@
 #include "GifFrameWriter.h"
 
-#include <gif_lib.h>
-
-#include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace lumipane::play {
-namespace {
-
-GifFileType* asGif(void* gif) {
-    return static_cast<GifFileType*>(gif);
-}
-
-int writeToFile(GifFileType* gif, const GifByteType* bytes, int length) {
-    auto* file = static_cast<std::FILE*>(gif->UserData);
-    return int(std::fwrite(bytes, 1, size_t(length), file));
-}
-
-std::string gifError(int code) {
-    const char* text = GifErrorString(code);
-    return text ? text : "GIF error";
-}
-
-} // namespace
 
 std::unique_ptr<GifFrameWriter> GifFrameWriter::open(std::FILE* stream, int width, int height,
                                                      int scale, std::string& error) {
     std::unique_ptr<GifFrameWriter> writer(new GifFrameWriter);
+    writer->stream = stream;
     writer->scale = scale;
-    int code = 0;
-    GifFileType* gif = EGifOpen(stream, writeToFile, &code);
-    if (!gif) {
-        error = gifError(code);
-        return nullptr;
-    }
-    writer->gif = gif;
-    EGifSetGifVersion(gif, true);
     // Room for the whole palette now; its colours are filled in at the end.
-    ColorMapObject* map = GifMakeMapObject(kGifColors, nullptr);
-    if (!map) {
-        error = "out of memory";
+    const uint8_t palette[kGifColors * 3] = {};
+    GifEncoder::appendHeader(writer->bytes, width * scale, height * scale, palette);
+    if (!writer->write(error))
         return nullptr;
-    }
-    std::memset(map->Colors, 0, sizeof(GifColorType) * kGifColors);
-    const bool described =
-        EGifPutScreenDesc(gif, width * scale, height * scale, 8, 0, map) == GIF_OK;
-    GifFreeMapObject(map);
-    // Loop for ever, as pictures in pages and chats are expected to.
-    static const GifByteType loopName[] = "NETSCAPE2.0";
-    static const GifByteType loopForever[] = {1, 0, 0};
-    if (!described || EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
-        EGifPutExtensionBlock(gif, 11, loopName) != GIF_OK ||
-        EGifPutExtensionBlock(gif, 3, loopForever) != GIF_OK ||
-        EGifPutExtensionTrailer(gif) != GIF_OK) {
-        error = gifError(gif->Error);
-        return nullptr;
-    }
     for (IndexedFrame& frame : writer->frames)
         frame.indices.resize(size_t(width) * size_t(height));
-    writer->line.resize(size_t(width) * size_t(scale));
     writer->encoder = std::thread([w = writer.get()] { w->encodeFrames(); });
     return writer;
+}
+
+bool GifFrameWriter::write(std::string& error) {
+    errno = 0;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+    bytes.clear();
+    if (!written)
+        error = std::strerror(errno ? errno : EIO);
+    return written;
 }
 
 GifFrameWriter::~GifFrameWriter() {
@@ -69,10 +36,6 @@ GifFrameWriter::~GifFrameWriter() {
         dropping = true;
     }
     stop();
-    if (gif) {
-        int ignored = 0;
-        EGifCloseFile(asGif(gif), &ignored);
-    }
 }
 
 void GifFrameWriter::stop() {
@@ -111,14 +74,8 @@ bool GifFrameWriter::close(std::string& error) {
         error = failure;
         return false;
     }
-    int code = 0;
-    const int closed = EGifCloseFile(asGif(gif), &code);
-    gif = nullptr;
-    if (closed != GIF_OK) {
-        error = gifError(code);
-        return false;
-    }
-    return true;
+    GifEncoder::appendTrailer(bytes);
+    return write(error);
 }
 
 void GifFrameWriter::encodeFrames() {
@@ -130,10 +87,12 @@ void GifFrameWriter::encodeFrames() {
         IndexedFrame& frame = frames[done % kFrames];
         if (!dropping) {
             lock.unlock();
-            const bool written = encode(frame);
+            std::string why;
+            encode(frame);
+            const bool written = write(why);
             lock.lock();
             if (!written) {
-                failure = gifError(asGif(gif)->Error);
+                failure = why;
                 dropping = true;
             }
         }
@@ -142,34 +101,10 @@ void GifFrameWriter::encodeFrames() {
     }
 }
 
-bool GifFrameWriter::encode(IndexedFrame& frame) {
-    GifFileType* g = asGif(gif);
-    GraphicsControlBlock control{};
-    control.DisposalMode = DISPOSE_DO_NOT;
-    control.UserInputFlag = false;
-    control.DelayTime = std::clamp(frame.delay, 0, 65535);
-    control.TransparentColor = frame.transparent >= 0 ? frame.transparent : NO_TRANSPARENT_COLOR;
-    GifByteType extension[4];
-    EGifGCBToExtension(&control, extension);
-    const int w = frame.width;
-    const int h = frame.height;
-    if (EGifPutExtension(g, GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_OK ||
-        EGifPutImageDesc(g, frame.left * scale, frame.top * scale, w * scale, h * scale, false,
-                         nullptr) != GIF_OK)
-        return false;
-    if (scale == 1)
-        return EGifPutLine(g, frame.indices.data(), w * h) == GIF_OK;
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* in = &frame.indices[size_t(y) * size_t(w)];
-        uint8_t* out = line.data();
-        for (int x = 0; x < w; ++x)
-            for (int k = 0; k < scale; ++k)
-                *out++ = in[x];
-        for (int k = 0; k < scale; ++k)
-            if (EGifPutLine(g, line.data(), w * scale) != GIF_OK)
-                return false;
-    }
-    return true;
+void GifFrameWriter::encode(const IndexedFrame& frame) {
+    gifEncoder.appendFrame(bytes, frame.left, frame.top, frame.width, frame.height,
+                           frame.indices.data(), frame.width, scale, frame.delay,
+                           frame.transparent);
 }
 
 } // namespace lumipane::play

@@ -4,6 +4,8 @@
 // pictures are drawn. A few frame buffers go round between the two, so memory stays
 // the same however long the movie.
 
+#include "GifEncoder.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -33,7 +35,7 @@ class GifFrameWriter {
   public:
     // Writes the header of a `width` x `height` movie (each pixel `scale` x `scale`,
     // a 256-colour global palette of zeros, looping for ever) to `stream`. Null with
-    // the reason in `error` when giflib refuses.
+    // the reason in `error` when it cannot be written.
     static std::unique_ptr<GifFrameWriter> open(std::FILE* stream, int width, int height, int scale,
                                                 std::string& error);
     ~GifFrameWriter(); // frames not yet written are dropped
@@ -52,13 +54,15 @@ class GifFrameWriter {
     static constexpr int kFrames = 3;
     GifFrameWriter() = default;
     void encodeFrames();
-    bool encode(IndexedFrame& frame);
+    void encode(const IndexedFrame& frame);
+    bool write(std::string& error);
     void stop();
 
-    void* gif = nullptr; // GifFileType
+    std::FILE* stream = nullptr;
     int scale = 1;
     IndexedFrame frames[kFrames];
-    std::vector<uint8_t> line; // a scaled row, the encoder's
+    GifEncoder gifEncoder;      // used by the encoder thread only
+    std::vector<uint8_t> bytes; // encoded, not yet written
     std::thread encoder;
     std::mutex mutex;
     std::condition_variable changed;

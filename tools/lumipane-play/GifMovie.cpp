@@ -10,8 +10,6 @@
 namespace lumipane::play {
 namespace {
 
-// The global palette follows the 6-byte signature and the 7-byte screen descriptor.
-constexpr long kPaletteOffset = 13;
 constexpr size_t kLookupSize = 4096; // power of two, well above the palette's size
 constexpr uint32_t kEmptyKey = 0;    // pixels are opaque, so 0 is never a colour
 constexpr int kSeedColors = 160;     // of the 256, from the first picture
@@ -240,7 +238,7 @@ bool GifMovie::finish(int64_t endMillis, bool replace, std::string& error) {
         colors[i * 3 + 1] = uint8_t(palette[i] >> 8);
         colors[i * 3 + 2] = uint8_t(palette[i]);
     }
-    if (std::fflush(stream) != 0 || std::fseek(stream, kPaletteOffset, SEEK_SET) != 0 ||
+    if (std::fflush(stream) != 0 || std::fseek(stream, GifEncoder::kPaletteOffset, SEEK_SET) != 0 ||
         std::fwrite(colors, 1, sizeof colors, stream) != sizeof colors) {
         error = std::strerror(errno ? errno : EIO);
         return false;

@@ -2,46 +2,96 @@
 
 #include "PictureFile.h"
 
-#include <csetjmp>
-#include <png.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace lumipane::play {
 namespace {
 
-// libpng reports through longjmp; the state it needs stays out of the C++ frames.
-bool encode(std::FILE* file, const std::vector<uint32_t>& pixels, int width, int height, int scale,
-            std::vector<png_byte>& row) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png)
+constexpr size_t kChunkBytes = 1 << 16; // IDAT chunk size
+
+void put32(std::vector<uint8_t>& out, uint32_t value) {
+    out.push_back(uint8_t(value >> 24));
+    out.push_back(uint8_t(value >> 16));
+    out.push_back(uint8_t(value >> 8));
+    out.push_back(uint8_t(value));
+}
+
+// A chunk: length, type, data, CRC of type and data.
+void appendChunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t size) {
+    put32(out, uint32_t(size));
+    const size_t typeAt = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data, data + size);
+    const uLong crc = crc32(crc32(0L, Z_NULL, 0), &out[typeAt], uInt(size + 4));
+    put32(out, uint32_t(crc));
+}
+
+// The whole file in memory: 8-bit RGB, rows unfiltered (the pictures are flat areas
+// that deflate well as they are), fast compression.
+bool encode(std::vector<uint8_t>& out, const std::vector<uint32_t>& pixels, int width, int height,
+            int scale) {
+    static const uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    out.assign(signature, signature + sizeof signature);
+    std::vector<uint8_t> header;
+    put32(header, uint32_t(width * scale));
+    put32(header, uint32_t(height * scale));
+    header.insert(header.end(), {8, 2, 0, 0, 0}); // depth 8, RGB, deflate, no filter, no interlace
+    appendChunk(out, "IHDR", header.data(), header.size());
+
+    z_stream z{};
+    if (deflateInit(&z, 3) != Z_OK)
         return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, info ? &info : nullptr);
-        return false;
-    }
-    png_init_io(png, file);
-    // Fast compression: the pictures are flat areas that compress well anyway.
-    png_set_compression_level(png, 3);
-    png_set_IHDR(png, info, png_uint_32(width * scale), png_uint_32(height * scale), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y) {
-        png_byte* out = row.data();
+    std::vector<uint8_t> row(1 + size_t(width) * size_t(scale) * 3, 0); // filter byte 0
+    // Compressed data goes out in IDAT chunks of kChunkBytes, the last one shorter.
+    std::vector<uint8_t> chunk(kChunkBytes);
+    z.next_out = chunk.data();
+    z.avail_out = uInt(chunk.size());
+    bool ok = true;
+    auto pump = [&](int flush) {
+        for (;;) {
+            const int result = deflate(&z, flush);
+            if (result == Z_STREAM_ERROR) {
+                ok = false;
+                return;
+            }
+            const bool full = z.avail_out == 0;
+            if (full || (flush == Z_FINISH && result == Z_STREAM_END)) {
+                appendChunk(out, "IDAT", chunk.data(), chunk.size() - z.avail_out);
+                z.next_out = chunk.data();
+                z.avail_out = uInt(chunk.size());
+            }
+            if (flush == Z_FINISH ? result == Z_STREAM_END : !full)
+                return;
+            if (result == Z_BUF_ERROR && !full) { // no progress possible
+                ok = false;
+                return;
+            }
+        }
+    };
+    for (int y = 0; y < height && ok; ++y) {
+        uint8_t* to = row.data() + 1;
         for (int x = 0; x < width; ++x) {
             const uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
             for (int k = 0; k < scale; ++k) {
-                *out++ = png_byte(p >> 16);
-                *out++ = png_byte(p >> 8);
-                *out++ = png_byte(p);
+                *to++ = uint8_t(p >> 16);
+                *to++ = uint8_t(p >> 8);
+                *to++ = uint8_t(p);
             }
         }
-        for (int k = 0; k < scale; ++k)
-            png_write_row(png, row.data());
+        for (int k = 0; k < scale && ok; ++k) {
+            z.next_in = row.data();
+            z.avail_in = uInt(row.size());
+            pump(Z_NO_FLUSH);
+        }
     }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
+    if (ok)
+        pump(Z_FINISH);
+    deflateEnd(&z);
+    appendChunk(out, "IEND", nullptr, 0);
+    return ok;
 }
 
 } // namespace
@@ -56,12 +106,17 @@ bool writePngPicture(const std::string& path, const std::vector<uint32_t>& pixel
         error = "exists already (give --force to replace it)";
         return false;
     }
+    std::vector<uint8_t> bytes;
+    if (!encode(bytes, pixels, width, height, scale)) {
+        error = "the PNG could not be encoded";
+        return false;
+    }
     PendingFile file(path, error);
     if (!file.stream())
         return false;
-    std::vector<png_byte> row(size_t(width) * size_t(scale) * 3);
-    if (!encode(file.stream(), pixels, width, height, scale, row)) {
-        error = "the PNG could not be encoded";
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file.stream()) != bytes.size()) {
+        error = std::strerror(errno ? errno : EIO);
         return false;
     }
     return file.commit(replace, error);
