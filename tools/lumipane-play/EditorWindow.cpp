@@ -3,6 +3,7 @@
 #include "HostPlugFrame.h"
 #include "HostRunLoop.h"
 #include "SongPlayer.h"
+#include "Utf8Path.h"
 #include "pluginterfaces/gui/iplugview.h"
 
 #include <X11/Xlib.h>
@@ -86,7 +87,7 @@ int showSongInWindow(PluginSession& session, const Song& song, const PlayOptions
                                    unsigned(size.getWidth()), unsigned(size.getHeight()), 0, 0,
                                    BlackPixel(w.display, screen));
     const std::string title =
-        "LUMIPANE - " + std::filesystem::path(options.songPath).filename().string();
+        "LUMIPANE - " + utf8FromPath(pathFromUtf8(options.songPath).filename());
     XStoreName(w.display, w.window, title.c_str());
     // One size, as the editor has.
     XSizeHints* hints = XAllocSizeHints();

@@ -1,7 +1,10 @@
 #pragma once
 // Writing picture files so that a failed run leaves nothing half written: the bytes
 // go to a temporary file beside the target, which takes the target's name only once
-// complete.
+// complete. Paths are UTF-8; PictureFilePosix.cpp and PictureFileWin32.cpp are the
+// two systems' ways of doing this.
+
+#include "FileAccess.h"
 
 #include <cstdio>
 #include <string>
@@ -32,8 +35,5 @@ class PendingFile {
     std::FILE* file = nullptr;
     bool committed = false;
 };
-
-// Whether a file (or anything else) is at `path`.
-bool pathExists(const std::string& path);
 
 } // namespace lumipane::play

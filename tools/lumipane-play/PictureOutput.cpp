@@ -5,6 +5,7 @@
 #include "PictureFile.h"
 #include "PngPicture.h"
 #include "SongPlayer.h"
+#include "Utf8Path.h"
 
 #include <chrono>
 #include <csignal>
@@ -38,7 +39,7 @@ int writeSongPictures(PluginSession& session, const Song& song, const PlayOption
     const bool gif = options.output == PlayOutput::Gif;
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (!gif && !fs::is_directory(options.outputPath, ec))
+    if (!gif && !fs::is_directory(pathFromUtf8(options.outputPath), ec))
         return fail(options.outputPath, "not a directory");
     if (gif && !options.force && pathExists(options.outputPath))
         return fail(options.outputPath, "exists already (give --force to replace it)");
@@ -103,7 +104,7 @@ int writeSongPictures(PluginSession& session, const Song& song, const PlayOption
         if (!first && !changed && options.atMillis.empty())
             return true;
         const std::string path =
-            (fs::path(options.outputPath) / pngName(++pngCount, played.songMillis)).string();
+            utf8FromPath(pathFromUtf8(options.outputPath) / pngName(++pngCount, played.songMillis));
         if (!writePngPicture(path, canvas->pixels(), canvas->width(), canvas->height(),
                              options.scale, options.force, error)) {
             failedSubject = path;

@@ -106,10 +106,11 @@ int runPlayCommand(const std::vector<std::string>& args, const std::string& prog
     }
     std::string bundle = options.pluginPath;
     if (bundle.empty()) {
-        bundle = defaultBundlePath(programPath, streams.home);
+        bundle = defaultBundlePath(programPath, streams.home, streams.pluginFolder);
         if (bundle.empty()) {
+            const std::string folder = streams.pluginFolder ? streams.pluginFolder : "~/.vst3";
             reportError(streams, "LUMIPANE.vst3",
-                        "not found beside the program nor in ~/.vst3 (give --plugin PATH)");
+                        "not found beside the program nor in " + folder + " (give --plugin PATH)");
             return 1;
         }
     }

@@ -18,6 +18,9 @@ struct PlayStreams {
     const char* colorTerm = nullptr;
     const char* term = nullptr;
     const char* home = nullptr;
+    // The system's folder of installed plug-ins, looked in instead of ~/.vst3 (on
+    // Windows the common VST3 folder); UTF-8.
+    const char* pluginFolder = nullptr;
 };
 
 // `programPath` locates the bundle built beside the program. Returns the exit

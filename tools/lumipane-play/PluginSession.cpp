@@ -6,6 +6,7 @@
 #include "PluginInstance.h"
 #include "ProcessBuffers.h"
 #include "Song.h"
+#include "Utf8Path.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -242,19 +244,23 @@ DisplayFrame PluginSession::captureFrame(int64_t songMillis) {
     return frame;
 }
 
-std::string defaultBundlePath(const std::string& programPath, const char* home) {
+std::string defaultBundlePath(const std::string& programPath, const char* home,
+                              const char* pluginFolder) {
     namespace fs = std::filesystem;
     std::error_code ignored;
+    std::vector<fs::path> candidates;
     if (!programPath.empty()) {
-        const fs::path beside = fs::path(programPath).parent_path().parent_path() / "LUMIPANE.vst3";
-        if (fs::is_directory(beside, ignored))
-            return beside.string();
+        const fs::path folder = pathFromUtf8(programPath).parent_path();
+        candidates.push_back(folder.parent_path() / "LUMIPANE.vst3");
+        candidates.push_back(folder / "LUMIPANE.vst3");
     }
-    if (home && *home) {
-        const fs::path installed = fs::path(home) / ".vst3" / "LUMIPANE.vst3";
-        if (fs::is_directory(installed, ignored))
-            return installed.string();
-    }
+    if (pluginFolder && *pluginFolder)
+        candidates.push_back(pathFromUtf8(pluginFolder) / "LUMIPANE.vst3");
+    else if (home && *home)
+        candidates.push_back(pathFromUtf8(home) / ".vst3" / "LUMIPANE.vst3");
+    for (const fs::path& candidate : candidates)
+        if (fs::is_directory(candidate, ignored))
+            return utf8FromPath(candidate);
     return {};
 }
 

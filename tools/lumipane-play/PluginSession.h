@@ -82,7 +82,9 @@ class PluginSession {
 
 // Where the plug-in is looked for when no path is given: the bundle built
 // beside the program (<build>/bin/lumipane-play next to <build>/LUMIPANE.vst3),
-// then ~/.vst3/LUMIPANE.vst3. Empty when neither exists.
-std::string defaultBundlePath(const std::string& programPath, const char* home);
+// in the program's own folder (as the Windows package has it), then in
+// `pluginFolder`, or when that is null in ~/.vst3. Empty when none exists.
+std::string defaultBundlePath(const std::string& programPath, const char* home,
+                              const char* pluginFolder = nullptr);
 
 } // namespace lumipane::play

@@ -1,7 +1,9 @@
 #include "SongFile.h"
 
+#include "FileAccess.h"
 #include "SmfReader.h"
 #include "SysexFileReader.h"
+#include "Utf8Path.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,7 +17,7 @@ namespace lumipane::play {
 namespace {
 
 std::string lowerCaseExtension(const std::string& path) {
-    std::string extension = std::filesystem::path(path).extension().string();
+    std::string extension = utf8FromPath(pathFromUtf8(path).extension());
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
     return extension;
@@ -24,7 +26,7 @@ std::string lowerCaseExtension(const std::string& path) {
 // Reads the whole file; on failure returns false with the reason in error.
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
     std::error_code status;
-    const auto type = std::filesystem::status(path, status).type();
+    const auto type = std::filesystem::status(pathFromUtf8(path), status).type();
     if (type == std::filesystem::file_type::not_found) {
         error = "no such file";
         return false;
@@ -41,7 +43,7 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
         error = "not a regular file";
         return false;
     }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = openFile(path, "rb");
     if (!file) {
         error = std::strerror(errno);
         return false;

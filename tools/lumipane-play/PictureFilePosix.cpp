@@ -77,9 +77,4 @@ bool PendingFile::commit(bool replace, std::string& error) {
     return true;
 }
 
-bool pathExists(const std::string& path) {
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0;
-}
-
 } // namespace lumipane::play
