@@ -1,18 +1,13 @@
 // lumipane-play driving the built plug-in bundle: golden text frames for small
 // songs in both message formats, and the error cases of the command line.
 
-#include "DisplayMessages.h"
-#include "PlayCommand.h"
+#include "PictureDecoding.h"
+#include "PlayFixture.h"
 #include "SmfImage.h"
 
 #include <gtest/gtest.h>
 
-#include <gif_lib.h>
-#include <png.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,125 +21,8 @@
 #include <utility>
 #include <vector>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace lumipane::play {
 namespace {
-
-const Rows kChecker = {
-    "#.#.#.#.#.#.#.#.", ".#.#.#.#.#.#.#.#", "#.#.#.#.#.#.#.#.", ".#.#.#.#.#.#.#.#",
-    "#.#.#.#.#.#.#.#.", ".#.#.#.#.#.#.#.#", "#.#.#.#.#.#.#.#.", ".#.#.#.#.#.#.#.#",
-    "##############..", "..##############", "#.#.#.#.#.#.#.#.", ".#.#.#.#.#.#.#.#",
-    "#.#.#.#.#.#.#.#.", ".#.#.#.#.#.#.#.#", "#...............", "...............#",
-};
-
-Bytes rolandText(const std::string& text, uint8_t deviceByte = 0x10) {
-    return rolandDisplay(deviceByte, 0x00, 0x00, Bytes(text.begin(), text.end()));
-}
-
-Bytes yamahaText(const std::string& text) {
-    Bytes message = {0xF0, 0x43, 0x10, 0x4C, 0x06, 0x00, 0x00};
-    message.insert(message.end(), text.begin(), text.end());
-    message.push_back(0xF7);
-    return message;
-}
-
-// Display bitmap: seven columns per byte group, columns 14 and 15 in bits 6 and 5.
-Bytes yamahaBitmap(const Rows& rows) {
-    Bytes message = {0xF0, 0x43, 0x10, 0x4C, 0x07, 0x00, 0x00};
-    Bytes data(48, 0);
-    for (int i = 0; i < 16; ++i) {
-        const uint16_t word = rowWord(rows[size_t(i)]);
-        data[size_t(i)] = (word >> 9) & 0x7F;
-        data[size_t(16 + i)] = (word >> 2) & 0x7F;
-        data[size_t(32 + i)] = uint8_t((word & 3) << 5);
-    }
-    message.insert(message.end(), data.begin(), data.end());
-    message.push_back(0xF7);
-    return message;
-}
-
-// Expected plain frames.
-std::string dots(const Rows& rows) {
-    std::string text;
-    for (const std::string& row : rows)
-        text += row + "\n";
-    return text;
-}
-
-Rows barColumns(const std::vector<int>& heights) {
-    Rows rows(16, std::string(16, '.'));
-    for (size_t x = 0; x < heights.size(); ++x)
-        for (int k = 0; k <= heights[x]; ++k)
-            rows[size_t(15 - k)][x] = '#';
-    for (size_t x = heights.size(); x < 16; ++x)
-        rows[15][x] = '#';
-    return rows;
-}
-
-const std::string kQuietBars = dots(barColumns({}));
-
-std::string frame(const char* header, const char* text, const std::string& dotRows) {
-    return std::string("@ ") + header + "\n[" + text + "]\n" + dotRows;
-}
-
-struct Played {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-class PlayEndToEnd : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("lumipane-play-e2e-" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
-    std::string write(const std::string& name, const std::string& text) {
-        return write(name, Bytes(text.begin(), text.end()));
-    }
-    std::string write(const std::string& name, const Bytes& bytes) {
-        const auto path = dir_ / name;
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        return path.string();
-    }
-
-    static std::string drain(std::FILE* file) {
-        std::string text;
-        std::rewind(file);
-        char chunk[4096];
-        size_t got;
-        while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-            text.append(chunk, got);
-        std::fclose(file);
-        return text;
-    }
-
-    // Runs the command with the bundle of this build unless the arguments name one.
-    Played play(std::vector<std::string> args, bool withBundle = true) {
-        if (withBundle) {
-            args.insert(args.begin(), LUMIPANE_BUNDLE_PATH);
-            args.insert(args.begin(), "--plugin");
-        }
-        PlayStreams streams;
-        streams.out = std::tmpfile();
-        streams.err = std::tmpfile();
-        Played played;
-        played.status = runPlayCommand(args, "/nonexistent/bin/lumipane-play", streams);
-        played.out = drain(streams.out);
-        played.err = drain(streams.err);
-        return played;
-    }
-
-    std::filesystem::path dir_;
-};
 
 TEST_F(PlayEndToEnd, RFormatDotPageShowsThenTimesOut) {
     // The page arrives a sixteenth (0.125 s) in and stays the default 3.36 s.
@@ -352,30 +230,6 @@ TEST_F(PlayEndToEnd, ErrorsNameTheFileAndTheReason) {
     }
 }
 
-TEST_F(PlayEndToEnd, OutputThatCannotBeWrittenIsAnError) {
-    const std::string song = write("ok.txt", hexLine(rolandText("Hi")));
-    struct Case {
-        const char* what;
-        std::vector<std::string> args;
-    };
-    const Case cases[] = {
-        {"frames", {"--plugin", LUMIPANE_BUNDLE_PATH, song}},
-        {"usage", {"--help"}},
-    };
-    for (const Case& c : cases) {
-        PlayStreams streams;
-        streams.out = std::fopen("/dev/full", "w");
-        ASSERT_NE(streams.out, nullptr);
-        streams.err = std::tmpfile();
-        const int status = runPlayCommand(c.args, "/nonexistent/bin/lumipane-play", streams);
-        std::fclose(streams.out);
-        EXPECT_EQ(status, 1) << c.what;
-        EXPECT_EQ(drain(streams.err),
-                  "lumipane-play: standard output: " + std::string(std::strerror(ENOSPC)) + "\n")
-            << c.what;
-    }
-}
-
 TEST_F(PlayEndToEnd, BundlesThatCannotBeLoaded) {
     const std::string song = write("ok.txt", hexLine(rolandText("Hi")));
     const std::string fake = write("Fake.so", std::string("not a shared library"));
@@ -391,7 +245,8 @@ TEST_F(PlayEndToEnd, BundlesThatCannotBeLoaded) {
     PlayStreams streams;
     streams.out = std::tmpfile();
     streams.err = std::tmpfile();
-    streams.home = dir_.c_str();
+    const std::string home = dir_.string();
+    streams.home = home.c_str();
     EXPECT_EQ(runPlayCommand({song}, "/nonexistent/bin/lumipane-play", streams), 1);
     EXPECT_EQ(drain(streams.err), "lumipane-play: LUMIPANE.vst3: not found beside the program nor "
                                   "in ~/.vst3 (give --plugin PATH)\n");
@@ -440,33 +295,6 @@ TEST_F(PlayEndToEnd, UsageErrorsShowTheUsage) {
 
 // The editor's pictures: the bundle's own editor drawn off-screen.
 
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> rgb; // 0xRRGGBB
-    uint32_t at(double x, double y) const {
-        return rgb[size_t(int(y)) * size_t(width) + size_t(int(x))];
-    }
-};
-
-Picture readPng(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    Picture picture;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return picture;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr))
-        return picture;
-    picture.width = int(image.width);
-    picture.height = int(image.height);
-    for (size_t i = 0; i + 2 < bytes.size(); i += 3)
-        picture.rgb.push_back(uint32_t(bytes[i]) << 16 | uint32_t(bytes[i + 1]) << 8 |
-                              bytes[i + 2]);
-    return picture;
-}
-
 double luminance(uint32_t rgb) {
     return 0.299 * (rgb >> 16 & 0xFF) + 0.587 * (rgb >> 8 & 0xFF) + 0.114 * (rgb & 0xFF);
 }
@@ -494,14 +322,6 @@ void expectDots(const Picture& picture, int layout, const Rows& rows, int scale 
         for (int column = 0; column < 16; ++column)
             EXPECT_EQ(centre(row, column) < 0.7 * unlit, rows[size_t(row)][size_t(column)] == '#')
                 << "row " << row << " column " << column;
-}
-
-std::vector<std::string> filesIn(const std::filesystem::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 TEST_F(PlayEndToEnd, PngShowsTheDotPageAsTheEditorDrawsIt) {
@@ -576,7 +396,7 @@ TEST_F(PlayEndToEnd, FailedPicturesLeaveNoFiles) {
     EXPECT_EQ(filesIn(dir_), before);
 }
 
-// A GIF read back with giflib and shown as a viewer shows it: each image drawn over
+// A GIF read back and shown as a viewer shows it: each image drawn over
 // the picture at its own rectangle, its transparent index leaving what is there, and
 // after its delay disposed of as its control block says.
 struct GifFrame {
@@ -587,58 +407,42 @@ struct GifFrame {
 
 // Calls `each` for every frame in order; false when the file cannot be read.
 bool forEachGifFrame(const std::string& path, const std::function<void(const GifFrame&)>& each) {
-    int error = 0;
-    std::unique_ptr<GifFileType, void (*)(GifFileType*)> file(
-        DGifOpenFileName(path.c_str(), &error), [](GifFileType* g) {
-            if (g)
-                DGifCloseFile(g, nullptr);
-        });
-    GifFileType* gif = file.get();
-    if (!gif || DGifSlurp(gif) != GIF_OK || !gif->SColorMap)
+    GifFile gif;
+    if (!decodeGif(path, gif))
         return false;
-    const ColorMapObject* global = gif->SColorMap;
-    auto rgbOf = [](const ColorMapObject* map, int index) {
-        const GifColorType c = map->Colors[index];
-        return uint32_t(c.Red) << 16 | uint32_t(c.Green) << 8 | c.Blue;
-    };
     Picture picture;
-    picture.width = gif->SWidth;
-    picture.height = gif->SHeight;
+    picture.width = gif.width;
+    picture.height = gif.height;
     const uint32_t background =
-        gif->SBackGroundColor < global->ColorCount ? rgbOf(global, gif->SBackGroundColor) : 0;
+        size_t(gif.background) < gif.palette.size() ? gif.palette[size_t(gif.background)] : 0;
     picture.rgb.assign(size_t(picture.width) * size_t(picture.height), background);
     int64_t startCs = 0;
-    for (int i = 0; i < gif->ImageCount; ++i) {
-        const SavedImage& image = gif->SavedImages[i];
-        const GifImageDesc& d = image.ImageDesc;
-        const ColorMapObject* map = d.ColorMap ? d.ColorMap : global;
-        GraphicsControlBlock control{};
-        control.TransparentColor = NO_TRANSPARENT_COLOR;
-        DGifSavedExtensionToGCB(gif, i, &control);
-        if (d.Left < 0 || d.Top < 0 || d.Left + d.Width > picture.width ||
-            d.Top + d.Height > picture.height)
+    for (const GifImage& d : gif.images) {
+        // The player writes one global palette and no local ones.
+        if (d.localPalette || d.left < 0 || d.top < 0 || d.left + d.width > picture.width ||
+            d.top + d.height > picture.height)
             return false;
         const std::vector<uint32_t> before =
-            control.DisposalMode == DISPOSE_PREVIOUS ? picture.rgb : std::vector<uint32_t>{};
-        for (int y = 0; y < d.Height; ++y)
-            for (int x = 0; x < d.Width; ++x) {
-                const int index = image.RasterBits[size_t(y) * size_t(d.Width) + size_t(x)];
-                if (index == control.TransparentColor)
+            d.disposal == 3 ? picture.rgb : std::vector<uint32_t>{};
+        for (int y = 0; y < d.height; ++y)
+            for (int x = 0; x < d.width; ++x) {
+                const int index = d.indices[size_t(y) * size_t(d.width) + size_t(x)];
+                if (index == d.transparent)
                     continue;
-                if (index >= map->ColorCount)
+                if (size_t(index) >= gif.palette.size())
                     return false;
-                picture.rgb[size_t(d.Top + y) * size_t(picture.width) + size_t(d.Left + x)] =
-                    rgbOf(map, index);
+                picture.rgb[size_t(d.top + y) * size_t(picture.width) + size_t(d.left + x)] =
+                    gif.palette[size_t(index)];
             }
-        each(GifFrame{startCs, control.DelayTime, picture});
-        startCs += control.DelayTime;
-        if (control.DisposalMode == DISPOSE_PREVIOUS)
+        each(GifFrame{startCs, d.delayCs, picture});
+        startCs += d.delayCs;
+        if (d.disposal == 3)
             picture.rgb = before;
-        else if (control.DisposalMode == DISPOSE_BACKGROUND)
-            for (int y = 0; y < d.Height; ++y)
+        else if (d.disposal == 2)
+            for (int y = 0; y < d.height; ++y)
                 std::fill_n(
-                    &picture.rgb[size_t(d.Top + y) * size_t(picture.width) + size_t(d.Left)],
-                    d.Width, background);
+                    &picture.rgb[size_t(d.top + y) * size_t(picture.width) + size_t(d.left)],
+                    d.width, background);
     }
     return true;
 }
@@ -699,16 +503,6 @@ TEST_F(PlayEndToEnd, GifOfAWholeSongLastsAsLongAsItsDisplay) {
     expectDots(reading.at(100), 1, kHeart, 2);
 }
 
-// A dot page that changes about a third of the dots from one step to the next.
-Rows band(int step) {
-    Rows rows(16, std::string(16, '.'));
-    for (int row = 0; row < 16; ++row)
-        for (int column = 0; column < 16; ++column)
-            if ((column + row + step) % 6 < 2)
-                rows[size_t(row)][size_t(column)] = '#';
-    return rows;
-}
-
 // Song time in milliseconds from a PNG name, frame-NNNNN-SSSSS.MMMs.png.
 int64_t pngMillis(const std::string& name) {
     long long number = 0, seconds = 0, millis = 0;
@@ -736,18 +530,8 @@ uint32_t drawnAs(uint32_t rgb, const std::vector<uint32_t>& palette) {
 }
 
 std::vector<uint32_t> globalPalette(const std::string& path) {
-    std::vector<uint32_t> palette;
-    int error = 0;
-    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-    if (!gif)
-        return palette;
-    if (gif->SColorMap)
-        for (int i = 0; i < gif->SColorMap->ColorCount; ++i) {
-            const GifColorType c = gif->SColorMap->Colors[i];
-            palette.push_back(uint32_t(c.Red) << 16 | uint32_t(c.Green) << 8 | c.Blue);
-        }
-    DGifCloseFile(gif, nullptr);
-    return palette;
+    GifFile gif;
+    return decodeGif(path, gif) ? gif.palette : std::vector<uint32_t>{};
 }
 
 TEST_F(PlayEndToEnd, EveryGifFrameIsTheEditorsPictureAtItsSongTime) {
@@ -829,34 +613,6 @@ TEST_F(PlayEndToEnd, EveryGifFrameIsTheEditorsPictureAtItsSongTime) {
             EXPECT_LE(std::abs(endCs * 10 - (c.toMillis - millis[0])), 5);
         }
     }
-}
-
-TEST_F(PlayEndToEnd, AGifThatRunsOutOfRoomFailsAndLeavesNoFile) {
-    // The frames are compressed and written on a thread of their own; a write that
-    // fails there still ends the run with an error. A file size limit set in a child
-    // process stands in for a full disk.
-    std::string lines;
-    for (int step = 0; step < 12; ++step)
-        lines += hexLine(rolandPage(band(step)));
-    const std::string song = write("pages.txt", lines);
-    const std::string gif = (dir_ / "movie.gif").string();
-    const auto before = filesIn(dir_);
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{60000, 60000};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        const Played played = play({"--gif", gif, "--scale", "2", song});
-        const bool named = played.err.rfind("lumipane-play: " + gif + ": ", 0) == 0;
-        _exit(played.status == 1 && named ? 0 : 10 + played.status);
-    }
-    int status = -1;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 + the exit status, or 0 for 1 with the GIF named";
-    EXPECT_EQ(filesIn(dir_), before);
 }
 
 } // namespace
