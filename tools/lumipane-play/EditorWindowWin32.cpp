@@ -59,9 +59,6 @@ struct Window {
                     togglePause();
                 continue;
             }
-            if ((message.message == WM_CHAR && message.wParam == L' ') &&
-                (message.hwnd == window || IsChild(window, message.hwnd)))
-                continue;
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }

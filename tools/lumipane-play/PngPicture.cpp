@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace lumipane::play {
@@ -29,8 +30,36 @@ void appendChunk(std::vector<uint8_t>& out, const char* type, const uint8_t* dat
     put32(out, uint32_t(crc));
 }
 
-// The whole file in memory: 8-bit RGB, rows unfiltered (the pictures are flat areas
-// that deflate well as they are), fast compression.
+// The row filtered each of the five ways, and the one whose bytes, taken as signed,
+// sum smallest: the choice libpng makes, which lets the glass's gradients and the
+// repeated rows of a scaled picture deflate to little.
+const std::vector<uint8_t>& filterRow(const std::vector<uint8_t>& raw,
+                                      const std::vector<uint8_t>& prior,
+                                      std::vector<uint8_t> (&filtered)[5]) {
+    const size_t n = raw.size();
+    uint64_t sums[5] = {};
+    for (size_t i = 0; i < n; ++i) {
+        const int a = i >= 3 ? raw[i - 3] : 0;
+        const int b = prior[i];
+        const int c = i >= 3 ? prior[i - 3] : 0;
+        const int p = a + b - c;
+        const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+        const int paeth = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+        const uint8_t values[5] = {raw[i], uint8_t(raw[i] - a), uint8_t(raw[i] - b),
+                                   uint8_t(raw[i] - (a + b) / 2), uint8_t(raw[i] - paeth)};
+        for (int f = 0; f < 5; ++f) {
+            filtered[f][i + 1] = values[f];
+            sums[f] += uint64_t(std::abs(int(int8_t(values[f]))));
+        }
+    }
+    int best = 0;
+    for (int f = 1; f < 5; ++f)
+        if (sums[f] < sums[best])
+            best = f;
+    return filtered[best];
+}
+
+// The whole file in memory: 8-bit RGB, rows filtered, fast compression.
 bool encode(std::vector<uint8_t>& out, const std::vector<uint32_t>& pixels, int width, int height,
             int scale) {
     static const uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -38,13 +67,21 @@ bool encode(std::vector<uint8_t>& out, const std::vector<uint32_t>& pixels, int 
     std::vector<uint8_t> header;
     put32(header, uint32_t(width * scale));
     put32(header, uint32_t(height * scale));
-    header.insert(header.end(), {8, 2, 0, 0, 0}); // depth 8, RGB, deflate, no filter, no interlace
+    header.insert(header.end(),
+                  {8, 2, 0, 0, 0}); // depth 8, RGB, deflate, adaptive filters, no interlace
     appendChunk(out, "IHDR", header.data(), header.size());
 
     z_stream z{};
     if (deflateInit(&z, 3) != Z_OK)
         return false;
-    std::vector<uint8_t> row(1 + size_t(width) * size_t(scale) * 3, 0); // filter byte 0
+    const size_t stride = size_t(width) * size_t(scale) * 3;
+    std::vector<uint8_t> raw(stride), prior(stride, 0);
+    // One filtered candidate per row filter, each led by its type byte.
+    std::vector<uint8_t> filtered[5];
+    for (uint8_t type = 0; type < 5; ++type) {
+        filtered[type].assign(stride + 1, 0);
+        filtered[type][0] = type;
+    }
     // Compressed data goes out in IDAT chunks of kChunkBytes, the last one shorter.
     std::vector<uint8_t> chunk(kChunkBytes);
     z.next_out = chunk.data();
@@ -72,7 +109,7 @@ bool encode(std::vector<uint8_t>& out, const std::vector<uint32_t>& pixels, int 
         }
     };
     for (int y = 0; y < height && ok; ++y) {
-        uint8_t* to = row.data() + 1;
+        uint8_t* to = raw.data();
         for (int x = 0; x < width; ++x) {
             const uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
             for (int k = 0; k < scale; ++k) {
@@ -82,9 +119,11 @@ bool encode(std::vector<uint8_t>& out, const std::vector<uint32_t>& pixels, int 
             }
         }
         for (int k = 0; k < scale && ok; ++k) {
-            z.next_in = row.data();
-            z.avail_in = uInt(row.size());
+            const std::vector<uint8_t>& best = filterRow(raw, prior, filtered);
+            z.next_in = const_cast<uint8_t*>(best.data());
+            z.avail_in = uInt(best.size());
             pump(Z_NO_FLUSH);
+            prior = raw;
         }
     }
     if (ok)
