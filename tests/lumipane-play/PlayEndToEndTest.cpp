@@ -475,6 +475,29 @@ GifReading readGif(const std::string& path, const std::vector<int64_t>& keepCs) 
     return reading;
 }
 
+TEST_F(PlayEndToEnd, PathsBeyondAsciiWork) {
+    // Every path is UTF-8 on every system: the song, the pictures' folder, the GIF.
+    auto utf8 = [](const std::filesystem::path& path) {
+        const std::u8string text = path.u8string();
+        return std::string(text.begin(), text.end());
+    };
+    const auto folder = dir_ / std::filesystem::path(u8"Bilder \u00e9t\u00e9 \u65e5\u672c");
+    std::filesystem::create_directories(folder);
+    const auto song = folder / std::filesystem::path(u8"Lied \u00fc.txt");
+    std::ofstream(song, std::ios::binary) << hexLine(rolandPage(kHeart));
+    Played played = play({"--png", utf8(folder), "--at", "0.5", utf8(song)});
+    ASSERT_EQ(played.status, 0) << played.err;
+    expectDots(readPng(utf8(folder / "frame-00001-00000.500s.png")), 1, kHeart);
+    const auto gif = folder / std::filesystem::path(u8"Film \u00df.gif");
+    played = play({"--gif", utf8(gif), "--to", "1", utf8(song)});
+    ASSERT_EQ(played.status, 0) << played.err;
+    EXPECT_EQ(readGif(utf8(gif), {50}).delaySum, 100);
+    // A missing song is named as given.
+    const std::string missing = utf8(folder / std::filesystem::path(u8"fehlt \u00fc.mid"));
+    played = play({missing});
+    EXPECT_EQ(played.err, "lumipane-play: " + missing + ": no such file\n");
+}
+
 TEST_F(PlayEndToEnd, GifFollowsTheSongClockWithTheEditorsPictures) {
     // Heart at 0.125 s, checker a sixteenth (0.125 s) later.
     const std::string lines = hexLine(rolandPage(kHeart)) + hexLine(rolandPage(kChecker));
