@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -83,9 +84,11 @@ struct Played {
 class PlayEndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {
+        // A name of this run's own: other build trees run the same tests at the same time.
         dir_ = std::filesystem::temp_directory_path() /
                ("lumipane-play-e2e-" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                std::to_string(std::random_device{}()));
         std::filesystem::create_directories(dir_);
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }

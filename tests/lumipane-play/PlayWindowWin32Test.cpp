@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -168,10 +169,10 @@ class PlayWindow : public ::testing::Test {
   protected:
     void SetUp() override {
         // A folder name beyond ASCII: the path goes through as UTF-8.
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                 std::string("-") + std::to_string(std::random_device{}());
         dir_ = std::filesystem::temp_directory_path() /
-               (u8"lumipane-play-window-Lieder-\u00fc-" +
-                std::u8string(reinterpret_cast<const char8_t*>(
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name())));
+               (u8"lumipane-play-window-Lieder-\u00fc-" + std::u8string(name.begin(), name.end()));
         std::filesystem::create_directories(dir_);
     }
     void TearDown() override {
@@ -261,7 +262,8 @@ TEST_F(PlayWindow, SpaceStopsTheSongClockAndStartsItAgain) {
 }
 
 TEST(PlayWithoutDisplay, SaysSoAndExitsWithOne) {
-    const auto dir = std::filesystem::temp_directory_path() / "lumipane-play-no-display";
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("lumipane-play-no-display-" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(dir);
     const std::string song = utf8(dir / "page.txt");
     std::ofstream(dir / "page.txt", std::ios::binary) << hexLine(rolandPage(kHeart));
