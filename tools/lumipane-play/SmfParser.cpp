@@ -1,5 +1,7 @@
 #include "SmfParser.h"
 
+#include <utility>
+
 namespace lumipane::play {
 namespace {
 
