@@ -135,11 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     FUZZ_CHECK(result.messageCount == whole.size());
     FUZZ_CHECK(readConvertedFile(written) == whole);
 
-    // The player reads the converted file as it reads the text itself. Its
-    // MIDI file reader runs in a child process, which costs a fork; one input
-    // in eight pays it.
-    if (piece % 8 != 0)
-        return 0;
+    // The player reads the converted file as it reads the text itself.
     const play::SongLoad fromMidi = play::readMidiFile(written);
     const play::SongLoad fromText = play::readHexTextFile({text.begin(), text.end()});
     FUZZ_CHECK(fromMidi.ok() && fromText.ok());

@@ -210,7 +210,7 @@ TEST_F(PlayEndToEnd, ErrorsNameTheFileAndTheReason) {
          {text},
          true,
          1,
-         "lumipane-play: " + text + ": not a Standard MIDI File (expecting MThd)\n"},
+         "lumipane-play: " + text + ": not a Standard MIDI File (no MThd header at the start)\n"},
         {"directory",
          {dir_.string()},
          true,

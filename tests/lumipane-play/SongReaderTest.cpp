@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -189,6 +191,27 @@ TEST(SmfReader, TracksMergeInTimeOrderKeepingTrackOrderAtEqualTimes) {
     EXPECT_EQ(events[3].channel, 1);
 }
 
+// A note 24932237943583 ticks in at one tick per quarter and 0xFFFFFF
+// microseconds per quarter, reached through the longest delta times the format
+// allows (each on an empty text event).
+Bytes beyondAnySampleCount() {
+    constexpr uint32_t kLongestDelta = 0x0FFFFFFF;
+    constexpr int64_t kTick = 24932237943583;
+    Bytes track = {0x00, 0xFF, 0x51, 0x03, 0xFF, 0xFF, 0xFF};
+    const auto addDelta = [&](uint32_t delta) {
+        track.insert(track.end(),
+                     {uint8_t(0x80 | (delta >> 21 & 0x7F)), uint8_t(0x80 | (delta >> 14 & 0x7F)),
+                      uint8_t(0x80 | (delta >> 7 & 0x7F)), uint8_t(delta & 0x7F)});
+    };
+    for (int64_t i = 0; i < kTick / kLongestDelta; ++i) {
+        addDelta(kLongestDelta);
+        track.insert(track.end(), {0xFF, 0x01, 0x00});
+    }
+    addDelta(uint32_t(kTick % kLongestDelta));
+    track.insert(track.end(), {0x90, 0x3C, 0x40});
+    return makeSmf(0, 1, {track});
+}
+
 TEST(SmfReader, RefusesWhatItCannotPlay) {
     Bytes truncated = makeSmf(0, 96, {{0x00, 0x90, 0x3C, 0x40, 0x60, 0xF0, 0x05, 0x7E, 0x7F}});
     truncated.resize(truncated.size() - 6);
@@ -206,21 +229,179 @@ TEST(SmfReader, RefusesWhatItCannotPlay) {
         // A note two days in (2^25 - 1 ticks at 96 per quarter, 120 per minute).
         {"too long", makeSmf(0, 96, {{0x8F, 0xFF, 0xFF, 0x7F, 0x90, 0x3C, 0x40}}),
          "longer than 24 hours"},
-        // At one tick per quarter a tick is 22050 samples: this tick's sample count
-        // passes 2^64 by only 3134, so a wrapped conversion would play it at once.
-        {"time beyond any sample count",
-         makeSmf(0, 1, {{0x81, 0xBE, 0x9B, 0xF1, 0xC7, 0xA8, 0xFC, 0x2F, 0x90, 0x3C, 0x40}}),
-         "longer than 24 hours"},
-        // A ten-byte delta time (the format allows four) that the reader sums to -1.
-        {"delta time below zero",
-         makeSmf(0, 96,
-                 {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x90, 0x3C, 0x40}}),
-         "damaged Standard MIDI File"},
+        // At one tick per quarter and the slowest tempo a tick is 739875.18
+        // samples: this note's sample count passes 2^64 by only 107269, so a
+        // wrapped conversion would play it within seconds.
+        {"time beyond any sample count", beyondAnySampleCount(), "longer than 24 hours"},
     };
     for (const Case& c : cases) {
         const SongLoad load = readMidiFile(c.file);
         EXPECT_FALSE(load.ok()) << c.name;
         EXPECT_NE(load.error.find(c.reason), std::string::npos) << c.name << ": " << load.error;
+    }
+}
+
+// A chunk as it stands in the file: type, 32-bit length, body.
+Bytes chunk(const char* type, const Bytes& body) {
+    const size_t length = body.size();
+    Bytes bytes(type, type + 4);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.push_back(uint8_t(length >> shift));
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    return bytes;
+}
+
+Bytes join(std::initializer_list<Bytes> parts) {
+    Bytes bytes;
+    for (const Bytes& part : parts)
+        bytes.insert(bytes.end(), part.begin(), part.end());
+    return bytes;
+}
+
+// An MThd chunk for 96 ticks per quarter.
+Bytes header(int trackCount, Bytes extra = {}) {
+    Bytes fields = {0x00, 0x01, 0x00, uint8_t(trackCount), 0x00, 0x60};
+    fields.insert(fields.end(), extra.begin(), extra.end());
+    return chunk("MThd", fields);
+}
+
+TEST(SmfReader, ChunkLayoutsOfValidFiles) {
+    // One note at tick 96 (22050 samples), the track ending at tick 192.
+    const Bytes note = {0x60, 0x90, 0x3C, 0x40, 0x60, 0xFF, 0x2F, 0x00};
+    const Bytes noteWithoutEnd = {0x60, 0x90, 0x3C, 0x40, 0x60, 0xB0, 0x7B, 0x00};
+    const Bytes other = {0x00, 0x91, 0x3E, 0x40, 0x00, 0xFF, 0x2F, 0x00};
+    struct Case {
+        const char* name;
+        Bytes file;
+        size_t eventCount;
+    };
+    const Case cases[] = {
+        {"plain", join({header(1), chunk("MTrk", note)}), 1},
+        {"longer header", join({header(1, {0x12, 0x34, 0x56}), chunk("MTrk", note)}), 1},
+        {"unknown chunks skipped",
+         join({header(2), chunk("XFIH", {0x4D, 0x54, 0x72, 0x6B}), chunk("MTrk", note),
+               chunk("MThd", {}), chunk("MTrk", other)}),
+         2},
+        {"tracks past the header's count ignored",
+         join({header(1), chunk("MTrk", note), chunk("MTrk", other), Bytes{0x00, 0x01}}), 1},
+        {"bytes after the end of track ignored",
+         join({header(1), chunk("MTrk", join({note, {0x00, 0x91, 0x3E, 0x40, 0x00, 0x00}}))}), 1},
+        // The track ends with its last event instead: a controller at tick 192.
+        {"no end-of-track event", join({header(1), chunk("MTrk", noteWithoutEnd)}), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SongLoad load = readMidiFile(c.file);
+        ASSERT_TRUE(load.ok()) << load.error;
+        ASSERT_EQ(load.song.events.size(), c.eventCount);
+        const auto noteAt96 = std::find_if(
+            load.song.events.begin(), load.song.events.end(), [](const SongEvent& event) {
+                return event.kind == SongEventKind::NoteOn && event.channel == 0;
+            });
+        ASSERT_NE(noteAt96, load.song.events.end());
+        EXPECT_EQ(noteAt96->sample, 22050);
+        EXPECT_EQ(noteAt96->number, 0x3C);
+        EXPECT_EQ(load.song.endSample, 44100);
+    }
+}
+
+TEST(SmfReader, PendingSysexEndsWithItsTrackAndTheLongestTrackSetsTheEnd) {
+    // An empty sequence-number event first (valid, and once fatal to the old
+    // reader), then a message left unfinished when the track ends at tick 96.
+    const Bytes first = {0x00, 0xFF, 0x00, 0x00, 0x00, 0xF0, 0x02,
+                         0x41, 0x10, 0x60, 0xFF, 0x2F, 0x00};
+    // The next track's F7 packet is no continuation and no message of its own;
+    // its end at tick 384 is the song's.
+    const Bytes second = {0x00, 0xF7, 0x02, 0x12, 0xF7, 0x10, 0xF7, 0x03,
+                          0xF0, 0x43, 0xF7, 0x82, 0x70, 0xFF, 0x2F, 0x00};
+    const SongLoad load =
+        readMidiFile(join({header(2), chunk("MTrk", first), chunk("MTrk", second)}));
+    ASSERT_TRUE(load.ok()) << load.error;
+    const Song& song = load.song;
+    ASSERT_EQ(song.events.size(), 1u);
+    EXPECT_EQ(sysexOf(song, song.events[0]), (Bytes{0xF0, 0x43, 0xF7}));
+    EXPECT_EQ(song.events[0].sample, 3675); // tick 16 at 96 per quarter, 120 per minute
+    EXPECT_EQ(song.endSample, 88200);
+}
+
+TEST(SmfReader, TimeCodeFilesIgnoreTempoEvents) {
+    // 25 frames of 40 ticks: 1000 ticks a second, whatever the tempo events say.
+    const SongLoad load = readMidiFile(makeSmf(
+        0, 0xE728, {{0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40, 0x87, 0x68, 0x90, 0x3C, 0x40}}));
+    ASSERT_TRUE(load.ok()) << load.error;
+    ASSERT_EQ(load.song.events.size(), 1u);
+    EXPECT_EQ(load.song.events[0].sample, 44100); // tick 1000
+}
+
+TEST(SmfReader, DamagedFilesAreRefusedWithTheirReason) {
+    const auto track = [](const Bytes& events) { return join({header(1), chunk("MTrk", events)}); };
+    const Bytes note = {0x00, 0x90, 0x3C, 0x40};
+    Bytes trackTooLong = track(note);
+    trackTooLong[21] = 5; // the track says 5 bytes, 4 follow
+    struct Case {
+        const char* name;
+        Bytes file;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"no header", Bytes{'M', 'T', 'r', 'k', 0, 0, 0, 0},
+         "not a Standard MIDI File (no MThd header at the start)"},
+        {"header cut short", Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0},
+         "not a Standard MIDI File (the header is cut short)"},
+        {"header of four bytes",
+         join({chunk("MThd", {0x00, 0x00, 0x00, 0x01}), Bytes{0x00, 0x60}, chunk("MTrk", note)}),
+         "damaged Standard MIDI File (a header shorter than six bytes)"},
+        {"header past the file", Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 0x20, 0, 0, 0, 1, 0, 0x60},
+         "damaged Standard MIDI File (the header runs past the end of the file)"},
+        {"no tracks", header(0), "damaged Standard MIDI File (no tracks)"},
+        {"missing track", join({header(2), chunk("MTrk", note)}),
+         "damaged Standard MIDI File (fewer tracks than the header says)"},
+        {"chunk header cut", join({header(2), chunk("MTrk", note), Bytes{'M', 'T', 'r', 'k'}}),
+         "damaged Standard MIDI File (a chunk header runs past the end of the file)"},
+        {"track past the file", trackTooLong,
+         "damaged Standard MIDI File (a track runs past the end of the file)"},
+        {"unknown chunk past the file",
+         join({header(1), Bytes{'X', 'F', 'I', 'H', 0x7F, 0xFF, 0xFF, 0xFF, 0x00}}),
+         "damaged Standard MIDI File (a chunk runs past the end of the file)"},
+        // Read through the old library, this crashed the player.
+        {"tempo without its bytes", track({0x00, 0xFF, 0x51, 0x00}),
+         "damaged Standard MIDI File (a meta event shorter than its type needs)"},
+        {"time signature cut short", track({0x00, 0xFF, 0x58, 0x02, 0x04, 0x02}),
+         "damaged Standard MIDI File (a meta event shorter than its type needs)"},
+        {"five-byte delta time", track({0x81, 0x80, 0x80, 0x80, 0x00, 0x90, 0x3C, 0x40}),
+         "damaged Standard MIDI File (a variable-length number longer than four bytes)"},
+        // Summed as the old library did, these ten bytes came to -1.
+        {"ten-byte delta time",
+         track({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x90, 0x3C, 0x40}),
+         "damaged Standard MIDI File (a variable-length number longer than four bytes)"},
+        {"status byte as velocity", track({0x00, 0x90, 0x3C, 0x90, 0x3C, 0x40}),
+         "damaged Standard MIDI File (a status byte where a data byte belongs)"},
+        {"status byte as program", track({0x00, 0xC0, 0xF7}),
+         "damaged Standard MIDI File (a status byte where a data byte belongs)"},
+        {"data byte first", track({0x00, 0x3C, 0x40}),
+         "damaged Standard MIDI File (a data byte with no running status)"},
+        // A meta event ends running status.
+        {"running status after a meta event",
+         track({0x00, 0x90, 0x3C, 0x40, 0x00, 0xFF, 0x01, 0x00, 0x00, 0x3E, 0x40}),
+         "damaged Standard MIDI File (a data byte with no running status)"},
+        {"system common byte", track({0x00, 0xF4, 0x00}),
+         "damaged Standard MIDI File (an unexpected status byte F4)"},
+        {"note cut by the track's end", track({0x00, 0x90, 0x3C}),
+         "damaged Standard MIDI File (an event runs past the end of its track)"},
+        {"delta time with no event", track({0x00, 0x90, 0x3C, 0x40, 0x10}),
+         "damaged Standard MIDI File (an event runs past the end of its track)"},
+        {"meta data past the track", track({0x00, 0xFF, 0x01, 0x05, 'a', 'b'}),
+         "damaged Standard MIDI File (an event runs past the end of its track)"},
+        // A length near the format's largest must not become an allocation.
+        {"huge SysEx length", track({0x00, 0xF0, 0xFF, 0xFF, 0xFF, 0x7F, 0x41, 0xF7}),
+         "damaged Standard MIDI File (an event runs past the end of its track)"},
+        {"escape past the track", track({0x00, 0xF7, 0x03, 0xF0, 0xF7}),
+         "damaged Standard MIDI File (an event runs past the end of its track)"},
+    };
+    for (const Case& c : cases) {
+        const SongLoad load = readMidiFile(c.file);
+        EXPECT_EQ(load.error, c.error) << c.name;
+        EXPECT_TRUE(load.song.events.empty()) << c.name;
     }
 }
 

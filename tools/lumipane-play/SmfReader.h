@@ -1,6 +1,6 @@
 #pragma once
-// Standard MIDI Files (formats 0 and 1) read through the portSMF library's
-// event reader; tempo maps, time-code division and both SysEx forms handled.
+// Standard MIDI Files (formats 0 and 1) turned into a song: tempo maps,
+// time-code division and both SysEx forms handled.
 
 #include "Song.h"
 
