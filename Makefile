@@ -30,7 +30,7 @@ test-tsan: bootstrap
 	ctest --test-dir $(BUILD)/tsan --output-on-failure -j $(JOBS) -L tsan
 
 # Windows x64 cross build (build/win64): the plug-in bundle with its editor,
-# dotreel and the test programs; and the 32-bit dotreel (build/win32), which is
+# dotreel, lumipane-play and the test programs; and the 32-bit dotreel (build/win32), which is
 # only built, since 32-bit code cannot run here. The bundle's Resources are a
 # copy of the Linux build's.
 windows: release
