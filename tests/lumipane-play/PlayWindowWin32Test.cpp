@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -110,12 +111,16 @@ std::pair<int, int> dotCentre(int row, int column) {
     return {16 + column * 28 + 14, 32 + row * 15 + 7};
 }
 
-// The editor's child window as it draws itself (WM_PRINTCLIENT), 0x00RRGGBB.
+// What the editor's child window shows on the screen, 0x00RRGGBB: copied from the
+// screen at the window's place (the window is another process's, and so are the
+// device contexts PrintWindow would draw into).
 std::vector<uint32_t> printed(HWND window, int& width, int& height) {
     RECT r{};
     GetClientRect(window, &r);
     width = r.right;
     height = r.bottom;
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
     std::vector<uint32_t> pixels;
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -128,10 +133,9 @@ std::vector<uint32_t> printed(HWND window, int& width, int& height) {
     HDC dc = CreateCompatibleDC(screen);
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    ReleaseDC(nullptr, screen);
     if (bitmap && bits) {
         HGDIOBJ previous = SelectObject(dc, bitmap);
-        if (PrintWindow(window, dc, PW_CLIENTONLY)) {
+        if (BitBlt(dc, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY)) {
             GdiFlush();
             const auto* words = static_cast<const uint32_t*>(bits);
             pixels.assign(words, words + size_t(width) * size_t(height));
@@ -139,7 +143,16 @@ std::vector<uint32_t> printed(HWND window, int& width, int& height) {
         SelectObject(dc, previous);
         DeleteObject(bitmap);
     }
+    ReleaseDC(nullptr, screen);
     DeleteDC(dc);
+    if (const char* folder = std::getenv("LUMIPANE_WINDOW_SNAPSHOTS")) {
+        std::ofstream out(std::string(folder) + "\\play-window.ppm", std::ios::binary);
+        out << "P6\n" << width << ' ' << height << "\n255\n";
+        for (uint32_t p : pixels) {
+            const char rgb[3] = {char(p >> 16), char(p >> 8), char(p)};
+            out.write(rgb, 3);
+        }
+    }
     return pixels;
 }
 
@@ -204,6 +217,18 @@ class PlayWindow : public ::testing::Test {
         return nullptr;
     }
 
+    // The editor's child window in `window`, once the view is attached.
+    HWND waitForEditor(PlayProcess& play, HWND window) {
+        const auto deadline = Clock::now() + kStartTimeout;
+        while (Clock::now() < deadline && play.running()) {
+            if (HWND editor = GetWindow(window, GW_CHILD))
+                return editor;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ADD_FAILURE() << "no editor in the window; stderr: " << play.err();
+        return nullptr;
+    }
+
     // True once the editor shows `rows`; false when it does not by `timeout`.
     bool waitUntilShown(PlayProcess& play, HWND editor, const Rows& rows,
                         std::chrono::milliseconds timeout = kStartTimeout) {
@@ -230,7 +255,7 @@ TEST_F(PlayWindow, TheDotPageLightsTheWindowAndClosingTheWindowEndsTheProgram) {
     GetClientRect(window, &client);
     EXPECT_EQ(client.right, 480);
     EXPECT_EQ(client.bottom, 288);
-    const HWND editor = GetWindow(window, GW_CHILD);
+    const HWND editor = waitForEditor(*play, window);
     ASSERT_NE(editor, nullptr);
     // The page shows from 0.125 s for 3.36 s of the song.
     EXPECT_TRUE(waitUntilShown(*play, editor, kHeart)) << play->err();
@@ -247,7 +272,7 @@ TEST_F(PlayWindow, SpaceStopsTheSongClockAndStartsItAgain) {
     ASSERT_TRUE(play->started());
     const HWND window = waitForWindow(*play, L"LUMIPANE - page.txt");
     ASSERT_NE(window, nullptr);
-    const HWND editor = GetWindow(window, GW_CHILD);
+    const HWND editor = waitForEditor(*play, window);
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(waitUntilShown(*play, editor, kHeart)) << play->err();
     // Paused, the page outlives its 3.36 s; going on, it times out.
@@ -270,7 +295,8 @@ TEST(PlayWithoutDisplay, SaysSoAndExitsWithOne) {
     PlayProcess play({"--plugin", LUMIPANE_BUNDLE_PATH, "--window", song}, dir / "err.txt");
     ASSERT_TRUE(play.started());
     EXPECT_EQ(play.waitForExit(), 1);
-    EXPECT_EQ(play.err(), "lumipane-play: --window: no display to open the window on\n");
+    // Standard error is a text stream: CR LF line ends.
+    EXPECT_EQ(play.err(), "lumipane-play: --window: no display to open the window on\r\n");
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
 }
