@@ -1,6 +1,7 @@
 // The lumipane-play program of this build with --window, on an Xvfb server of the
 // test's own: the editor's top-level window appears, lights the dots of the page
-// the song sends, and the program ends when the window is closed or on Ctrl-C.
+// the song sends, Space pauses the song, and the program ends when the window is
+// closed or on Ctrl-C.
 
 // gtest comes before the X headers, whose macros (None) clash with it.
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -147,7 +150,8 @@ class PlayWindow : public ::testing::Test {
             GTEST_SKIP() << "Xvfb is not available";
         dir_ = std::filesystem::temp_directory_path() /
                ("lumipane-play-window-" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                std::to_string(std::random_device{}()));
         std::filesystem::create_directories(dir_);
         host = XOpenDisplay(server->display().c_str());
         ASSERT_NE(host, nullptr);
@@ -253,6 +257,29 @@ class PlayWindow : public ::testing::Test {
         XFlush(host);
     }
 
+    void pressSpace(Window window) {
+        XEvent event{};
+        event.xkey.type = KeyPress;
+        event.xkey.display = host;
+        event.xkey.window = window;
+        event.xkey.root = DefaultRootWindow(host);
+        event.xkey.same_screen = True;
+        event.xkey.keycode = XKeysymToKeycode(host, XK_space);
+        XSendEvent(host, window, False, KeyPressMask, &event);
+        XFlush(host);
+    }
+
+    bool stillShowsAfter(PlayProcess& play, Window window, const Rows& rows,
+                         std::chrono::milliseconds time) {
+        const auto deadline = Clock::now() + time;
+        while (Clock::now() < deadline && play.running()) {
+            if (!shows(window, rows))
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return play.running();
+    }
+
     static inline XvfbServer* server = nullptr;
     Display* host = nullptr;
     std::filesystem::path dir_;
@@ -294,8 +321,26 @@ TEST_F(PlayWindow, TheWindowFollowsTheSongClockAndStaysAfterItUntilCtrlC) {
     EXPECT_EQ(play->err(), "");
 }
 
+TEST_F(PlayWindow, SpaceStopsTheSongClockAndStartsItAgain) {
+    const std::string song = write("page.txt", hexLine(rolandPage(kHeart)));
+    const auto play = start(song);
+    ASSERT_TRUE(play->started());
+    const Window window = waitForWindow(*play, "LUMIPANE - page.txt");
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(waitUntilShown(*play, window, kHeart)) << play->err();
+    // Paused, the page outlives its 3.36 s; going on, it times out.
+    pressSpace(window);
+    EXPECT_TRUE(stillShowsAfter(*play, window, kHeart, std::chrono::milliseconds(4500)));
+    pressSpace(window);
+    EXPECT_TRUE(waitUntilShown(*play, window, kQuietBars)) << play->err();
+
+    askToClose(window);
+    EXPECT_EQ(play->waitForExit(), 0) << play->err();
+}
+
 TEST(PlayWithoutDisplay, SaysSoAndExitsWithOne) {
-    const auto dir = std::filesystem::temp_directory_path() / "lumipane-play-no-display";
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("lumipane-play-no-display-" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(dir);
     const std::string song = (dir / "page.txt").string();
     std::ofstream(song) << hexLine(rolandPage(kHeart));

@@ -2,6 +2,7 @@
 
 #include "HostPlugFrame.h"
 #include "HostRunLoop.h"
+#include "SongClock.h"
 #include "SongPlayer.h"
 #include "Utf8Path.h"
 #include "pluginterfaces/gui/iplugview.h"
@@ -10,7 +11,6 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -26,17 +26,13 @@ extern "C" void onWindowInterrupt(int) {
     interrupted = 1;
 }
 
-using Clock = std::chrono::steady_clock;
-
 // The top-level window and the song clock, which stands still while paused.
 struct Window {
     Display* display = nullptr;
     ::Window window = 0;
     Atom deleteWindow = 0;
     bool closed = false;
-    bool paused = false;
-    Clock::time_point pausedAt;
-    Clock::duration pausedFor{};
+    SongClock clock;
 
     // Handles what the window system sent; false once the window is gone.
     bool handleEvents() {
@@ -48,11 +44,7 @@ struct Window {
             else if (event.type == DestroyNotify && event.xdestroywindow.window == window)
                 closed = true;
             else if (event.type == KeyPress && XLookupKeysym(&event.xkey, 0) == XK_space) {
-                paused = !paused;
-                if (paused)
-                    pausedAt = Clock::now();
-                else
-                    pausedFor += Clock::now() - pausedAt;
+                clock.togglePause();
             }
         }
         return !closed;
@@ -112,12 +104,8 @@ int showSongInWindow(PluginSession& session, const Song& song, const PlayOptions
     } else {
         interrupted = 0;
         void (*previousHandler)(int) = std::signal(SIGINT, onWindowInterrupt);
-        const Clock::time_point start = Clock::now();
-        auto songNow = [&]() {
-            const Clock::time_point now = w.paused ? w.pausedAt : Clock::now();
-            return std::chrono::duration_cast<std::chrono::milliseconds>(now - start - w.pausedFor)
-                .count();
-        };
+        w.clock.restart();
+        auto songNow = [&] { return w.clock.nowMs(); };
         // The editor's own timer draws; the song waits for the wall clock (minus pauses)
         // while the run loop and the window's events are served.
         int64_t target = 0;

@@ -1,5 +1,6 @@
 #include "EditorWindow.h"
 
+#include "SongClock.h"
 #include "SongPlayer.h"
 #include "Utf8Path.h"
 #include "Win32Strings.h"
@@ -8,7 +9,6 @@
 #include <windows.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 
 using namespace Steinberg;
@@ -26,25 +26,13 @@ BOOL WINAPI onConsoleControl(DWORD event) {
     return TRUE;
 }
 
-using Clock = std::chrono::steady_clock;
-
 constexpr wchar_t kWindowClass[] = L"LumipanePlayWindow";
 
 // The top-level window and the song clock, which stands still while paused.
 struct Window {
     HWND window = nullptr;
     bool closed = false;
-    bool paused = false;
-    Clock::time_point pausedAt;
-    Clock::duration pausedFor{};
-
-    void togglePause() {
-        paused = !paused;
-        if (paused)
-            pausedAt = Clock::now();
-        else
-            pausedFor += Clock::now() - pausedAt;
-    }
+    SongClock clock;
 
     // Serves the thread's messages (the editor's timers among them) for up to
     // `waitMs`; false once the window is closed.
@@ -56,7 +44,7 @@ struct Window {
             if (message.message == WM_KEYDOWN && message.wParam == VK_SPACE &&
                 (message.hwnd == window || IsChild(window, message.hwnd))) {
                 if ((message.lParam & (1 << 30)) == 0) // not a repeat
-                    togglePause();
+                    clock.togglePause();
                 continue;
             }
             TranslateMessage(&message);
@@ -153,12 +141,8 @@ int showSongInWindow(PluginSession& session, const Song& song, const PlayOptions
     } else {
         interrupted = false;
         SetConsoleCtrlHandler(&onConsoleControl, TRUE);
-        const Clock::time_point start = Clock::now();
-        auto songNow = [&]() {
-            const Clock::time_point now = w.paused ? w.pausedAt : Clock::now();
-            return std::chrono::duration_cast<std::chrono::milliseconds>(now - start - w.pausedFor)
-                .count();
-        };
+        w.clock.restart();
+        auto songNow = [&] { return w.clock.nowMs(); };
         // The editor's own timers draw; the song waits for the wall clock (minus
         // pauses) while the window's messages are served.
         int64_t target = 0;

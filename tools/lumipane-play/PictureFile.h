@@ -1,8 +1,9 @@
 #pragma once
 // Writing picture files so that a failed run leaves nothing half written: the bytes
 // go to a temporary file beside the target, which takes the target's name only once
-// complete. Paths are UTF-8; PictureFilePosix.cpp and PictureFileWin32.cpp are the
-// two systems' ways of doing this.
+// complete. Paths are UTF-8; PictureFile.cpp holds what both systems share, and
+// PictureFilePosix.cpp and PictureFileWin32.cpp each system's way of making,
+// naming and removing the temporary file.
 
 #include "FileAccess.h"
 
@@ -30,6 +31,10 @@ class PendingFile {
     bool commit(bool replace, std::string& error);
 
   private:
+    // The system's part of commit(): the closed temporary file takes the target's name.
+    bool moveIntoPlace(bool replace, std::string& error);
+    void removeTemporary();
+
     std::string target;
     std::string temporary;
     std::FILE* file = nullptr;

@@ -25,28 +25,11 @@ PendingFile::PendingFile(const std::string& targetPath, std::string& error) : ta
     }
 }
 
-PendingFile::~PendingFile() {
-    if (file)
-        std::fclose(file);
-    if (!committed && !temporary.empty())
-        unlink(temporary.c_str());
+void PendingFile::removeTemporary() {
+    unlink(temporary.c_str());
 }
 
-bool PendingFile::commit(bool replace, std::string& error) {
-    if (temporary.empty()) {
-        error = "nothing was written";
-        return false;
-    }
-    if (file) {
-        const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
-        const int flushError = errno;
-        const bool closed = std::fclose(file) == 0;
-        file = nullptr;
-        if (!flushed || !closed) {
-            error = std::strerror(flushError ? flushError : errno ? errno : EIO);
-            return false;
-        }
-    }
+bool PendingFile::moveIntoPlace(bool replace, std::string& error) {
     // mkstemp makes the file private; pictures are for sharing.
     const mode_t mask = umask(0);
     umask(mask);
@@ -62,10 +45,8 @@ bool PendingFile::commit(bool replace, std::string& error) {
         const bool linked = link(temporary.c_str(), target.c_str()) == 0;
         // File systems without hard links: check, then rename.
         if (!linked && (errno == EPERM || errno == EOPNOTSUPP) && !pathExists(target) &&
-            std::rename(temporary.c_str(), target.c_str()) == 0) {
-            committed = true;
+            std::rename(temporary.c_str(), target.c_str()) == 0)
             return true;
-        }
         if (!linked) {
             error = errno == EEXIST ? "exists already (give --force to replace it)"
                                     : std::strerror(errno);
@@ -73,7 +54,6 @@ bool PendingFile::commit(bool replace, std::string& error) {
         }
         unlink(temporary.c_str());
     }
-    committed = true;
     return true;
 }
 

@@ -67,28 +67,11 @@ PendingFile::PendingFile(const std::string& targetPath, std::string& error) : ta
         error = "no temporary file could be made beside it";
 }
 
-PendingFile::~PendingFile() {
-    if (file)
-        std::fclose(file);
-    if (!committed && !temporary.empty())
-        DeleteFileW(wideFromUtf8(temporary).c_str());
+void PendingFile::removeTemporary() {
+    DeleteFileW(wideFromUtf8(temporary).c_str());
 }
 
-bool PendingFile::commit(bool replace, std::string& error) {
-    if (temporary.empty()) {
-        error = "nothing was written";
-        return false;
-    }
-    if (file) {
-        const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
-        const int flushError = errno;
-        const bool closed = std::fclose(file) == 0;
-        file = nullptr;
-        if (!flushed || !closed) {
-            error = std::strerror(flushError ? flushError : errno ? errno : EIO);
-            return false;
-        }
-    }
+bool PendingFile::moveIntoPlace(bool replace, std::string& error) {
     // Without MOVEFILE_REPLACE_EXISTING the move fails on an existing name, so nothing
     // is overwritten even when the file appeared while the picture was being made.
     if (!MoveFileExW(wideFromUtf8(temporary).c_str(), wideFromUtf8(target).c_str(),
@@ -99,7 +82,6 @@ bool PendingFile::commit(bool replace, std::string& error) {
                     : systemMessage(code);
         return false;
     }
-    committed = true;
     return true;
 }
 
