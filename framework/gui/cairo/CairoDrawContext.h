@@ -2,6 +2,7 @@
 // The drawing context on Cairo, used on Linux and for off-screen rendering.
 
 #include "DrawContext.h"
+#include "DrawState.h"
 
 #include <vector>
 
@@ -28,7 +29,7 @@ class CairoDrawContext : public CDrawContext {
     void clipToAreas(const std::vector<CRect>& rects) override;
     bool needsDrawing(const CRect& rect) const override;
     void multiplyAlpha(float alpha) override;
-    float getAlpha() const override { return states.back().alpha; }
+    float getAlpha() const override { return states.alpha(); }
 
     void fillRect(const CRect& rect, const CColor& color) override;
     void frameRect(const CRect& rect, const CColor& color) override;
@@ -41,40 +42,21 @@ class CairoDrawContext : public CDrawContext {
     void endAlphaGroup(float alpha) override;
 
   private:
-    // Translation, alpha and clip are kept here, not in Cairo's state: the clip is a list
-    // of device rectangles, and a rectangle fill or bitmap is cut to it by filling only
-    // its pieces inside, which costs far less than Cairo's clip on every call of a redraw.
-    struct State {
-        float alpha = 1.0f;
-        double dx = 0;
-        double dy = 0;
-        // Whether the clip list below limits drawing at all.
-        bool clipped = false;
-        // The clip's rectangles lie on whole pixels and do not overlap, so that bitmaps
-        // can be copied piece by piece without Cairo.
-        bool clipPixelExact = true;
-        // This state's clip: clipRects[clipBegin, clipEnd), whose union is the drawable part.
-        size_t clipBegin = 0;
-        size_t clipEnd = 0;
-        // Cairo's state was saved (with the clip applied) to open an alpha group.
-        bool groupClipSaved = false;
-    };
+    // The clip is kept as a list of device rectangles, not in Cairo's state: a rectangle
+    // fill or bitmap is cut to it by filling only its pieces inside, which costs far less
+    // than Cairo's clip on every call of a redraw. Bitmaps and texts are copied piece by
+    // piece without Cairo while the clip is pixel-exact; the group mark says that Cairo's
+    // state was saved (with the clip applied) to open an alpha group.
+    using State = DrawStateStack::State;
     void setSource(const CColor& color);
-    CRect toDevice(const CRect& r) const;
-    CPoint toDevice(const CPoint& p) const;
     // Draws `bitmap` at a scale factor other than 1.
     void drawScaledBitmap(const CBitmap& bitmap, const CRect& device, const CPoint& origin);
-    // Replaces the current clip by its intersection with the union of `deviceRects`.
-    void intersectClip(const std::vector<CRect>& deviceRects);
     // Adds the pieces of `device` inside the clip to Cairo's path; false when none is left.
     bool addClippedRectangle(const CRect& device);
     // Fills `device` with the current source, cut to the clip.
     void fillClipped(const CRect& device);
     // Gives Cairo the current clip for calls that are not plain rectangles.
     void applyCairoClip();
-    bool clipIsEmpty() const;
-    // Whether `device` (device pixels) touches the current clip.
-    bool clipTouches(const CRect& device) const;
     // The target's pixels for pixman, when the target is an image surface drawn 1:1.
     pixman_image_t* targetImage();
     // Runs `composite` for each piece of `drawn` inside the current clip, on a
@@ -100,8 +82,7 @@ class CairoDrawContext : public CDrawContext {
     int openGroups = 0;
     bool targetChecked = false;
     pixman_image_t* target = nullptr;
-    std::vector<State> states{State{}};
-    std::vector<CRect> clipRects;
+    DrawStateStack states;
 };
 
 // The Cairo surface behind a bitmap, for back ends that need it.

@@ -5,6 +5,7 @@
 // the Linux back end uses; GDI+ draws lines, and texts too large for a mask.
 
 #include "DrawContext.h"
+#include "DrawState.h"
 
 #include <cstdint>
 #include <memory>
@@ -37,7 +38,7 @@ class GdiplusDrawContext : public CDrawContext {
     void clipToAreas(const std::vector<CRect>& rects) override;
     bool needsDrawing(const CRect& rect) const override;
     void multiplyAlpha(float alpha) override;
-    float getAlpha() const override { return states.back().alpha; }
+    float getAlpha() const override { return states.alpha(); }
 
     void fillRect(const CRect& rect, const CColor& color) override;
     void frameRect(const CRect& rect, const CColor& color) override;
@@ -50,19 +51,9 @@ class GdiplusDrawContext : public CDrawContext {
     void endAlphaGroup(float alpha) override;
 
   private:
-    struct State {
-        float alpha = 1.0f;
-        double dx = 0;
-        double dy = 0;
-        // Whether the clip list below limits drawing at all.
-        bool clipped = false;
-        // This state's clip: clipRects[clipBegin, clipEnd), whole device pixels that do
-        // not overlap, so no pixel is drawn twice by one call.
-        size_t clipBegin = 0;
-        size_t clipEnd = 0;
-        // This state opened an alpha group.
-        bool opensGroup = false;
-    };
+    // The clip's pieces are whole device pixels that do not overlap, so no pixel is
+    // drawn twice by one call; the group mark is on the state an alpha group pushed.
+    using State = DrawStateStack::State;
     // An alpha group's own pixels, composited onto the target below when it ends.
     struct Layer {
         std::vector<uint32_t> pixels;
@@ -70,14 +61,9 @@ class GdiplusDrawContext : public CDrawContext {
         CRect drawn; // what was drawn into it, in device pixels
     };
 
-    CRect toDevice(const CRect& r) const;
-    CPoint toDevice(const CPoint& p) const;
     const PixelTarget& target() const;
     // Marks `device` as drawn in the open group, if there is one.
     void touched(const CRect& device);
-    void intersectClip(const std::vector<CRect>& deviceRects);
-    bool clipIsEmpty() const;
-    bool clipTouches(const CRect& device) const;
     // Calls `paint(x0, y0, x1, y1)` for each piece of `device` (whole pixels) inside the
     // clip and the target.
     template <typename Paint> void forEachPiece(const CRect& device, Paint paint);
@@ -94,8 +80,7 @@ class GdiplusDrawContext : public CDrawContext {
     PixelTarget base;
     const double scale;
     const bool scaled;
-    std::vector<State> states{State{}};
-    std::vector<CRect> clipRects;
+    DrawStateStack states;
     std::vector<std::unique_ptr<Layer>> layers;
 };
 
