@@ -5,23 +5,6 @@
 namespace lumigui {
 namespace {
 
-CRect wholePixels(const CRect& r) {
-    return {std::round(r.left), std::round(r.top), std::round(r.right), std::round(r.bottom)};
-}
-
-bool finite(const CRect& r) {
-    return std::abs(r.left) < 1e8 && std::abs(r.top) < 1e8 && std::abs(r.right) < 1e8 &&
-           std::abs(r.bottom) < 1e8;
-}
-
-bool isWhole(double v) {
-    return v == std::floor(v) && std::abs(v) < 1e8;
-}
-
-bool isWhole(const CRect& r) {
-    return isWhole(r.left) && isWhole(r.top) && isWhole(r.right) && isWhole(r.bottom);
-}
-
 // Whether `rects` lie on whole pixels and no two of them overlap.
 bool pixelExactAndDisjoint(const std::vector<CRect>& rects) {
     // Beyond this many the pairwise test costs more than drawing through a general clip.
@@ -29,7 +12,7 @@ bool pixelExactAndDisjoint(const std::vector<CRect>& rects) {
     if (rects.size() > kMaxChecked)
         return false;
     for (size_t i = 0; i < rects.size(); ++i) {
-        if (!isWhole(rects[i]))
+        if (!isWholePixel(rects[i]))
             return false;
         for (size_t k = i + 1; k < rects.size(); ++k)
             if (rects[i].rectOverlap(rects[k]))
@@ -91,7 +74,7 @@ void DrawStateStack::intersectClip(const std::vector<CRect>& deviceRects) {
     std::vector<CRect> result;
     for (const CRect& device : deviceRects) {
         const CRect rect = whole ? wholePixels(device) : device;
-        if (rect.isEmpty() || (whole && !finite(rect)))
+        if (rect.isEmpty() || (whole && !withinPixelRange(rect)))
             continue;
         if (!state.clipped) {
             if (whole)

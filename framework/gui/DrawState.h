@@ -5,10 +5,33 @@
 #include "GuiTypes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <span>
 #include <vector>
 
 namespace lumigui {
+
+// `r` with each edge rounded to the nearest whole device pixel.
+inline CRect wholePixels(const CRect& r) {
+    return {std::round(r.left), std::round(r.top), std::round(r.right), std::round(r.bottom)};
+}
+
+// Whether all edges of `r` lie near enough to the origin to be drawn as pixels.
+inline bool withinPixelRange(const CRect& r) {
+    return std::abs(r.left) < 1e8 && std::abs(r.top) < 1e8 && std::abs(r.right) < 1e8 &&
+           std::abs(r.bottom) < 1e8;
+}
+
+// Whether `v` is a whole number of device pixels, near enough to the origin to be drawn
+// (and handed to pixman) as it is.
+inline bool isWholePixel(double v) {
+    return v == std::floor(v) && std::abs(v) < 1e8;
+}
+
+inline bool isWholePixel(const CRect& r) {
+    return isWholePixel(r.left) && isWholePixel(r.top) && isWholePixel(r.right) &&
+           isWholePixel(r.bottom);
+}
 
 class DrawStateStack {
   public:

@@ -11,22 +11,8 @@
 
 namespace lumigui {
 
-namespace {
-
-// Coordinates pixman can take as they are.
-bool isWhole(double v) {
-    return v == std::floor(v) && std::abs(v) < 1e8;
-}
-
-bool isWhole(const CRect& r) {
-    return isWhole(r.left) && isWhole(r.top) && isWhole(r.right) && isWhole(r.bottom);
-}
-
-} // namespace
-
 CairoDrawContext::CairoDrawContext(cairo_t* c, double s)
-    : cr(c), scale(s > 0 && std::isfinite(s) ? s : 1.0), scaled(scale != 1.0),
-      states(scale, DrawStateStack::ClipPieces::AsGiven) {}
+    : StackedDrawContext(s, DrawStateStack::ClipPieces::AsGiven), cr(c) {}
 
 CairoDrawContext::~CairoDrawContext() {
     if (solid)
@@ -153,8 +139,8 @@ pixman_image_t* CairoDrawContext::targetImage() {
 bool CairoDrawContext::copyPixels(pixman_image_t* source, const CRect& device,
                                   const CPoint& origin) {
     const State& state = states.top();
-    if (openGroups > 0 || !state.pixelExact || !isWhole(device) || !isWhole(origin.x) ||
-        !isWhole(origin.y) || !source)
+    if (openGroups > 0 || !state.pixelExact || !isWholePixel(device) || !isWholePixel(origin.x) ||
+        !isWholePixel(origin.y) || !source)
         return false;
     pixman_image_t* destination = targetImage();
     if (!destination)
@@ -176,30 +162,6 @@ bool CairoDrawContext::copyPixels(pixman_image_t* source, const CRect& device,
                                  static_cast<int>(piece.getHeight()));
     });
     return true;
-}
-
-void CairoDrawContext::save() {
-    states.save();
-}
-
-void CairoDrawContext::restore() {
-    states.restore();
-}
-
-void CairoDrawContext::translate(double dx, double dy) {
-    states.translate(dx, dy);
-}
-
-void CairoDrawContext::clipRect(const CRect& r) {
-    states.clipRect(r);
-}
-
-void CairoDrawContext::clipToAreas(const std::vector<CRect>& rects) {
-    states.clipToAreas(rects);
-}
-
-bool CairoDrawContext::needsDrawing(const CRect& rect) const {
-    return states.needsDrawing(rect);
 }
 
 bool CairoDrawContext::addClippedRectangle(const CRect& device) {
@@ -236,10 +198,6 @@ void CairoDrawContext::applyCairoClip() {
     }
     // With no rectangles the empty path clips everything away, as it should.
     cairo_clip(cr);
-}
-
-void CairoDrawContext::multiplyAlpha(float alpha) {
-    states.multiplyAlpha(alpha);
 }
 
 void CairoDrawContext::setSource(const CColor& c) {

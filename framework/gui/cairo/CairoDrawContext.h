@@ -1,8 +1,7 @@
 #pragma once
 // The drawing context on Cairo, used on Linux and for off-screen rendering.
 
-#include "DrawContext.h"
-#include "DrawState.h"
+#include "StackedDrawContext.h"
 
 #include <vector>
 
@@ -12,24 +11,13 @@ typedef union pixman_image pixman_image_t;
 
 namespace lumigui {
 
-class CairoDrawContext : public CDrawContext {
+class CairoDrawContext : public StackedDrawContext {
   public:
     // Draws into `cr`, which stays owned by the caller, at `scale` device pixels per unit:
     // callers work in units, rectangles land on whole pixels, text is laid out at the
     // scaled size and bitmaps come from their double-density twins where they have one.
     explicit CairoDrawContext(cairo_t* cr, double scale = 1.0);
     ~CairoDrawContext() override;
-    CairoDrawContext(const CairoDrawContext&) = delete;
-    CairoDrawContext& operator=(const CairoDrawContext&) = delete;
-
-    void save() override;
-    void restore() override;
-    void translate(double dx, double dy) override;
-    void clipRect(const CRect& rect) override;
-    void clipToAreas(const std::vector<CRect>& rects) override;
-    bool needsDrawing(const CRect& rect) const override;
-    void multiplyAlpha(float alpha) override;
-    float getAlpha() const override { return states.alpha(); }
 
     void fillRect(const CRect& rect, const CColor& color) override;
     void frameRect(const CRect& rect, const CColor& color) override;
@@ -47,7 +35,7 @@ class CairoDrawContext : public CDrawContext {
     // than Cairo's clip on every call of a redraw. Bitmaps and texts are copied piece by
     // piece without Cairo while the clip is pixel-exact; the group mark says that Cairo's
     // state was saved (with the clip applied) to open an alpha group.
-    using State = DrawStateStack::State;
+
     void setSource(const CColor& color);
     // Draws `bitmap` at a scale factor other than 1.
     void drawScaledBitmap(const CBitmap& bitmap, const CRect& device, const CPoint& origin);
@@ -72,8 +60,6 @@ class CairoDrawContext : public CDrawContext {
     // would composite for it.
     pixman_image_t* solidSource(const CColor& color);
     cairo_t* cr;
-    const double scale;
-    const bool scaled;
     // The last solid source and what it was made for.
     pixman_image_t* solid = nullptr;
     CColor solidColor{};
@@ -82,7 +68,6 @@ class CairoDrawContext : public CDrawContext {
     int openGroups = 0;
     bool targetChecked = false;
     pixman_image_t* target = nullptr;
-    DrawStateStack states;
 };
 
 // The Cairo surface behind a bitmap, for back ends that need it.

@@ -11,15 +11,6 @@
 namespace lumigui {
 namespace {
 
-CRect wholePixels(const CRect& r) {
-    return {std::round(r.left), std::round(r.top), std::round(r.right), std::round(r.bottom)};
-}
-
-bool finite(const CRect& r) {
-    return std::abs(r.left) < 1e8 && std::abs(r.top) < 1e8 && std::abs(r.right) < 1e8 &&
-           std::abs(r.bottom) < 1e8;
-}
-
 // A value in [0, 1] as the 8-bit factor a solid source of it composites with.
 uint32_t factorOf(double v) {
     return static_cast<uint32_t>(std::clamp(v, 0.0, 1.0) * 65535.0 + 0.5) >> 8;
@@ -28,8 +19,7 @@ uint32_t factorOf(double v) {
 } // namespace
 
 GdiplusDrawContext::GdiplusDrawContext(const PixelTarget& t, double s)
-    : base(t), scale(s > 0 && std::isfinite(s) ? s : 1.0), scaled(scale != 1.0),
-      states(scale, DrawStateStack::ClipPieces::WholePixels) {}
+    : StackedDrawContext(s, DrawStateStack::ClipPieces::WholePixels), base(t) {}
 
 GdiplusDrawContext::~GdiplusDrawContext() {
     // Groups left open are composited as they stand, so nothing drawn is lost.
@@ -57,41 +47,16 @@ uint32_t GdiplusDrawContext::premultiplied(const CColor& c) const {
     return (factorOf(a) << 24) | (channel(c.red) << 16) | (channel(c.green) << 8) | channel(c.blue);
 }
 
-void GdiplusDrawContext::save() {
-    states.save();
-}
-
 void GdiplusDrawContext::restore() {
-    // A group's state goes only with the group.
     if (states.top().groupMark)
         return;
     states.restore();
 }
 
-void GdiplusDrawContext::translate(double dx, double dy) {
-    states.translate(dx, dy);
-}
-
-void GdiplusDrawContext::clipRect(const CRect& r) {
-    states.clipRect(r);
-}
-
-void GdiplusDrawContext::clipToAreas(const std::vector<CRect>& rects) {
-    states.clipToAreas(rects);
-}
-
-bool GdiplusDrawContext::needsDrawing(const CRect& rect) const {
-    return states.needsDrawing(rect);
-}
-
-void GdiplusDrawContext::multiplyAlpha(float alpha) {
-    states.multiplyAlpha(alpha);
-}
-
 template <typename Paint> void GdiplusDrawContext::forEachPiece(const CRect& device, Paint paint) {
     const PixelTarget& t = target();
     CRect drawn = wholePixels(device);
-    if (!finite(drawn))
+    if (!withinPixelRange(drawn))
         return;
     drawn.bound(CRect(0, 0, t.width, t.height));
     if (drawn.isEmpty())
@@ -196,7 +161,7 @@ void GdiplusDrawContext::drawLine(const CPoint& from, const CPoint& to, const CC
     const double w = width * scale;
     const CRect bounds(std::min(start.x, end.x) - w - 1, std::min(start.y, end.y) - w - 1,
                        std::max(start.x, end.x) + w + 1, std::max(start.y, end.y) + w + 1);
-    if (!finite(bounds))
+    if (!withinPixelRange(bounds))
         return;
     const uint32_t alpha = factorOf((color.alpha / 255.0) * states.top().alpha);
     drawWithGdiplus(bounds, [&](Gdiplus::Graphics& g) {

@@ -4,8 +4,7 @@
 // sub-pixel position) are composited exactly by this class itself, with the rounding
 // the Linux back end uses; GDI+ draws lines, and texts too large for a mask.
 
-#include "DrawContext.h"
-#include "DrawState.h"
+#include "StackedDrawContext.h"
 
 #include <cstdint>
 #include <memory>
@@ -21,25 +20,16 @@ struct PixelTarget {
     int stride = 0;
 };
 
-class GdiplusDrawContext : public CDrawContext {
+class GdiplusDrawContext : public StackedDrawContext {
   public:
     // Draws into `target` at `scale` device pixels per unit: callers work in units,
     // rectangles land on whole pixels, text is laid out at the scaled size and bitmaps
     // come from their double-density twins where they have one.
     explicit GdiplusDrawContext(const PixelTarget& target, double scale = 1.0);
     ~GdiplusDrawContext() override;
-    GdiplusDrawContext(const GdiplusDrawContext&) = delete;
-    GdiplusDrawContext& operator=(const GdiplusDrawContext&) = delete;
 
-    void save() override;
+    // A group's state goes only with the group.
     void restore() override;
-    void translate(double dx, double dy) override;
-    void clipRect(const CRect& rect) override;
-    void clipToAreas(const std::vector<CRect>& rects) override;
-    bool needsDrawing(const CRect& rect) const override;
-    void multiplyAlpha(float alpha) override;
-    float getAlpha() const override { return states.alpha(); }
-
     void fillRect(const CRect& rect, const CColor& color) override;
     void frameRect(const CRect& rect, const CColor& color) override;
     void drawLine(const CPoint& from, const CPoint& to, const CColor& color, double width) override;
@@ -53,7 +43,6 @@ class GdiplusDrawContext : public CDrawContext {
   private:
     // The clip's pieces are whole device pixels that do not overlap, so no pixel is
     // drawn twice by one call; the group mark is on the state an alpha group pushed.
-    using State = DrawStateStack::State;
     // An alpha group's own pixels, composited onto the target below when it ends.
     struct Layer {
         std::vector<uint32_t> pixels;
@@ -78,9 +67,6 @@ class GdiplusDrawContext : public CDrawContext {
     uint32_t premultiplied(const CColor& color) const;
 
     PixelTarget base;
-    const double scale;
-    const bool scaled;
-    DrawStateStack states;
     std::vector<std::unique_ptr<Layer>> layers;
 };
 
