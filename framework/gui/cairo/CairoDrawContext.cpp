@@ -11,37 +11,8 @@
 
 namespace lumigui {
 
-namespace {
-
-// Coordinates pixman can take as they are.
-bool isWhole(double v) {
-    return v == std::floor(v) && std::abs(v) < 1e8;
-}
-
-bool isWhole(const CRect& r) {
-    return isWhole(r.left) && isWhole(r.top) && isWhole(r.right) && isWhole(r.bottom);
-}
-
-// Whether `rects` lie on whole pixels and no two of them overlap.
-bool pixelExactAndDisjoint(const std::vector<CRect>& rects) {
-    // Beyond this many the pairwise test costs more than Cairo's clip would.
-    constexpr size_t kMaxChecked = 128;
-    if (rects.size() > kMaxChecked)
-        return false;
-    for (size_t i = 0; i < rects.size(); ++i) {
-        if (!isWhole(rects[i]))
-            return false;
-        for (size_t k = i + 1; k < rects.size(); ++k)
-            if (rects[i].rectOverlap(rects[k]))
-                return false;
-    }
-    return true;
-}
-
-} // namespace
-
 CairoDrawContext::CairoDrawContext(cairo_t* c, double s)
-    : cr(c), scale(s > 0 && std::isfinite(s) ? s : 1.0), scaled(scale != 1.0) {}
+    : StackedDrawContext(s, DrawStateStack::ClipPieces::AsGiven), cr(c) {}
 
 CairoDrawContext::~CairoDrawContext() {
     if (solid)
@@ -51,7 +22,7 @@ CairoDrawContext::~CairoDrawContext() {
 }
 
 pixman_image_t* CairoDrawContext::solidSource(const CColor& color) {
-    const float alpha = states.back().alpha;
+    const float alpha = states.top().alpha;
     if (solid && solidColor == color && solidAlpha == alpha)
         return solid;
     // Cairo turns the colour into a pixel value by its own rounding; let it paint one
@@ -79,16 +50,16 @@ pixman_image_t* CairoDrawContext::solidSource(const CColor& color) {
 
 template <typename Composite>
 void CairoDrawContext::compositeInClip(const CRect& drawn, Composite composite) {
-    const State& state = states.back();
+    const State& state = states.top();
     cairo_surface_t* surface = cairo_get_target(cr);
     cairo_surface_flush(surface);
     if (!state.clipped) {
         composite(drawn);
     } else {
         // The clip's pieces do not overlap, so no pixel is drawn twice.
-        for (size_t i = state.clipBegin; i < state.clipEnd; ++i) {
+        for (const CRect& clip : states.clip()) {
             CRect piece = drawn;
-            piece.bound(clipRects[i]);
+            piece.bound(clip);
             if (!piece.isEmpty())
                 composite(piece);
         }
@@ -100,10 +71,10 @@ void CairoDrawContext::compositeInClip(const CRect& drawn, Composite composite) 
 
 bool CairoDrawContext::drawTextMask(const CFontDesc& font, std::string_view utf8,
                                     const CPoint& baseline, const CColor& color) {
-    const State& state = states.back();
-    if (openGroups > 0 || !state.clipPixelExact)
+    const State& state = states.top();
+    if (openGroups > 0 || !state.pixelExact)
         return false;
-    const CPoint device = toDevice(baseline);
+    const CPoint device = states.toDevice(baseline);
     const double x = device.x;
     const double y = device.y;
     if (!(std::abs(x) < 1e8 && std::abs(y) < 1e8))
@@ -131,7 +102,7 @@ bool CairoDrawContext::drawTextMask(const CFontDesc& font, std::string_view utf8
                 top + pixman_image_get_height(mask->image));
     drawn.bound(
         CRect(0, 0, pixman_image_get_width(destination), pixman_image_get_height(destination)));
-    if (drawn.isEmpty() || !clipTouches(drawn))
+    if (drawn.isEmpty() || !states.clipTouches(drawn))
         return true;
     pixman_image_t* source = solidSource(color);
     if (!source)
@@ -167,9 +138,9 @@ pixman_image_t* CairoDrawContext::targetImage() {
 
 bool CairoDrawContext::copyPixels(pixman_image_t* source, const CRect& device,
                                   const CPoint& origin) {
-    const State& state = states.back();
-    if (openGroups > 0 || !state.clipPixelExact || !isWhole(device) || !isWhole(origin.x) ||
-        !isWhole(origin.y) || !source)
+    const State& state = states.top();
+    if (openGroups > 0 || !state.pixelExact || !isWholePixel(device) || !isWholePixel(origin.x) ||
+        !isWholePixel(origin.y) || !source)
         return false;
     pixman_image_t* destination = targetImage();
     if (!destination)
@@ -193,93 +164,8 @@ bool CairoDrawContext::copyPixels(pixman_image_t* source, const CRect& device,
     return true;
 }
 
-void CairoDrawContext::save() {
-    State next = states.back();
-    next.groupClipSaved = false;
-    states.push_back(next);
-}
-
-void CairoDrawContext::restore() {
-    // An unbalanced restore would lose the base state for good.
-    if (states.size() <= 1)
-        return;
-    states.pop_back();
-    // Clip lists are stacked like the states: what the popped state added goes.
-    clipRects.resize(std::min(clipRects.size(), states.back().clipEnd));
-}
-
-void CairoDrawContext::translate(double dx, double dy) {
-    states.back().dx += dx;
-    states.back().dy += dy;
-}
-
-CRect CairoDrawContext::toDevice(const CRect& r) const {
-    const CRect moved = CRect(r).offset(states.back().dx, states.back().dy);
-    return scaled ? scaledToPixels(moved, scale) : moved;
-}
-
-CPoint CairoDrawContext::toDevice(const CPoint& p) const {
-    return {(p.x + states.back().dx) * scale, (p.y + states.back().dy) * scale};
-}
-
-void CairoDrawContext::intersectClip(const std::vector<CRect>& deviceRects) {
-    State& state = states.back();
-    std::vector<CRect> pieces;
-    for (const CRect& rect : deviceRects) {
-        if (rect.isEmpty())
-            continue;
-        if (!state.clipped) {
-            pieces.push_back(rect);
-            continue;
-        }
-        for (size_t i = state.clipBegin; i < state.clipEnd; ++i) {
-            CRect piece = rect;
-            piece.bound(clipRects[i]);
-            if (!piece.isEmpty())
-                pieces.push_back(piece);
-        }
-    }
-    state.clipPixelExact =
-        (!state.clipped || state.clipPixelExact) && pixelExactAndDisjoint(pieces);
-    state.clipped = true;
-    state.clipBegin = clipRects.size();
-    clipRects.insert(clipRects.end(), pieces.begin(), pieces.end());
-    state.clipEnd = clipRects.size();
-}
-
-void CairoDrawContext::clipRect(const CRect& r) {
-    intersectClip({toDevice(r)});
-}
-
-void CairoDrawContext::clipToAreas(const std::vector<CRect>& rects) {
-    std::vector<CRect> device;
-    device.reserve(rects.size());
-    for (const CRect& r : rects)
-        device.push_back(toDevice(r));
-    intersectClip(device);
-}
-
-bool CairoDrawContext::clipIsEmpty() const {
-    const State& state = states.back();
-    return state.clipped && state.clipBegin == state.clipEnd;
-}
-
-bool CairoDrawContext::needsDrawing(const CRect& rect) const {
-    return clipTouches(toDevice(rect));
-}
-
-bool CairoDrawContext::clipTouches(const CRect& device) const {
-    const State& state = states.back();
-    if (!state.clipped)
-        return true;
-    for (size_t i = state.clipBegin; i < state.clipEnd; ++i)
-        if (clipRects[i].rectOverlap(device))
-            return true;
-    return false;
-}
-
 bool CairoDrawContext::addClippedRectangle(const CRect& device) {
-    const State& state = states.back();
+    const State& state = states.top();
     if (!state.clipped) {
         cairo_rectangle(cr, device.left, device.top, device.getWidth(), device.getHeight());
         return true;
@@ -287,9 +173,9 @@ bool CairoDrawContext::addClippedRectangle(const CRect& device) {
     // Overlapping pieces (from overlapping areas) are filled once: the rectangles all
     // turn the same way, so the non-zero rule covers their union.
     bool any = false;
-    for (size_t i = state.clipBegin; i < state.clipEnd; ++i) {
+    for (const CRect& clip : states.clip()) {
         CRect piece = device;
-        piece.bound(clipRects[i]);
+        piece.bound(clip);
         if (piece.isEmpty())
             continue;
         cairo_rectangle(cr, piece.left, piece.top, piece.getWidth(), piece.getHeight());
@@ -304,31 +190,26 @@ void CairoDrawContext::fillClipped(const CRect& device) {
 }
 
 void CairoDrawContext::applyCairoClip() {
-    const State& state = states.back();
+    const State& state = states.top();
     if (!state.clipped)
         return;
-    for (size_t i = state.clipBegin; i < state.clipEnd; ++i) {
-        const CRect& r = clipRects[i];
+    for (const CRect& r : states.clip()) {
         cairo_rectangle(cr, r.left, r.top, r.getWidth(), r.getHeight());
     }
     // With no rectangles the empty path clips everything away, as it should.
     cairo_clip(cr);
 }
 
-void CairoDrawContext::multiplyAlpha(float alpha) {
-    states.back().alpha *= std::clamp(alpha, 0.0f, 1.0f);
-}
-
 void CairoDrawContext::setSource(const CColor& c) {
     cairo_set_source_rgba(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0,
-                          (c.alpha / 255.0) * states.back().alpha);
+                          (c.alpha / 255.0) * states.top().alpha);
 }
 
 void CairoDrawContext::fillRect(const CRect& r, const CColor& color) {
     if (r.isEmpty() || color.alpha == 0 || !needsDrawing(r))
         return;
     setSource(color);
-    fillClipped(toDevice(r));
+    fillClipped(states.toDevice(r));
 }
 
 void CairoDrawContext::frameRect(const CRect& r, const CColor& color) {
@@ -340,7 +221,7 @@ void CairoDrawContext::frameRect(const CRect& r, const CColor& color) {
     // A line of one unit, on whole pixels: inset by half its width.
     const double width = scaled ? std::max(1.0, std::round(scale)) : 1.0;
     cairo_set_line_width(cr, width);
-    const CRect outer = toDevice(r);
+    const CRect outer = states.toDevice(r);
     const CRect line(outer.left + width / 2, outer.top + width / 2, outer.right - width / 2,
                      outer.bottom - width / 2);
     cairo_rectangle(cr, line.left, line.top, line.getWidth(), line.getHeight());
@@ -350,14 +231,14 @@ void CairoDrawContext::frameRect(const CRect& r, const CColor& color) {
 
 void CairoDrawContext::drawLine(const CPoint& from, const CPoint& to, const CColor& color,
                                 double width) {
-    if (clipIsEmpty())
+    if (states.clipIsEmpty())
         return;
     cairo_save(cr);
     applyCairoClip();
     setSource(color);
     cairo_set_line_width(cr, width * scale);
-    const CPoint start = toDevice(from);
-    const CPoint end = toDevice(to);
+    const CPoint start = states.toDevice(from);
+    const CPoint end = states.toDevice(to);
     cairo_move_to(cr, start.x, start.y);
     cairo_line_to(cr, end.x, end.y);
     cairo_stroke(cr);
@@ -367,13 +248,14 @@ void CairoDrawContext::drawLine(const CPoint& from, const CPoint& to, const CCol
 void CairoDrawContext::drawBitmap(const CBitmap& bitmap, const CRect& dest,
                                   const CPoint& sourceOffset) {
     const PlatformBitmap* pixels = bitmap.platformBitmap();
-    const float alpha = states.back().alpha;
+    const float alpha = states.top().alpha;
     if (!pixels || dest.isEmpty() || alpha <= 0.0f || !needsDrawing(dest))
         return;
-    const CRect device = toDevice(dest);
+    const CRect device = states.toDevice(dest);
     if (scaled) {
-        drawScaledBitmap(bitmap, device,
-                         toDevice(dest.getTopLeft().offset(-sourceOffset.x, -sourceOffset.y)));
+        drawScaledBitmap(
+            bitmap, device,
+            states.toDevice(dest.getTopLeft().offset(-sourceOffset.x, -sourceOffset.y)));
         return;
     }
     const CPoint origin(device.left - sourceOffset.x, device.top - sourceOffset.y);
@@ -390,7 +272,7 @@ void CairoDrawContext::drawScaledBitmap(const CBitmap& bitmap, const CRect& devi
                                         const CPoint& origin) {
     double pixelsPerUnit = 1;
     const PlatformBitmap* pixels = bitmap.platformBitmap(scale, pixelsPerUnit);
-    const float alpha = states.back().alpha;
+    const float alpha = states.top().alpha;
     if (!pixels)
         return;
     // At the bitmap's own density it is copied pixel for pixel.
@@ -415,7 +297,7 @@ void CairoDrawContext::drawScaledBitmap(const CBitmap& bitmap, const CRect& devi
 
 void CairoDrawContext::drawText(const CFontDesc& font, std::string_view utf8,
                                 const CPoint& baseline, const CColor& color) {
-    if (utf8.empty() || clipIsEmpty() || drawTextMask(font, utf8, baseline, color))
+    if (utf8.empty() || states.clipIsEmpty() || drawTextMask(font, utf8, baseline, color))
         return;
     const std::string text(utf8);
     cairo_save(cr);
@@ -425,7 +307,7 @@ void CairoDrawContext::drawText(const CFontDesc& font, std::string_view utf8,
     else
         applyFont(cr, font);
     setSource(color);
-    const CPoint device = toDevice(baseline);
+    const CPoint device = states.toDevice(baseline);
     cairo_move_to(cr, device.x, device.y);
     cairo_show_text(cr, text.c_str());
     cairo_new_path(cr);
@@ -434,7 +316,7 @@ void CairoDrawContext::drawText(const CFontDesc& font, std::string_view utf8,
 
 void CairoDrawContext::beginAlphaGroup() {
     // The group takes the size of Cairo's clip, so Cairo gets the clip here.
-    const bool clipped = states.back().clipped;
+    const bool clipped = states.top().clipped;
     if (clipped) {
         cairo_save(cr);
         applyCairoClip();
@@ -442,13 +324,13 @@ void CairoDrawContext::beginAlphaGroup() {
     cairo_push_group(cr);
     ++openGroups;
     save();
-    states.back().groupClipSaved = clipped;
+    states.top().groupMark = clipped;
 }
 
 void CairoDrawContext::endAlphaGroup(float alpha) {
-    if (states.size() <= 1)
+    if (states.depth() <= 1)
         return;
-    const bool clipSaved = states.back().groupClipSaved;
+    const bool clipSaved = states.top().groupMark;
     restore();
     if (openGroups > 0)
         --openGroups;

@@ -1,7 +1,7 @@
 #pragma once
 // The drawing context on Cairo, used on Linux and for off-screen rendering.
 
-#include "DrawContext.h"
+#include "StackedDrawContext.h"
 
 #include <vector>
 
@@ -11,24 +11,13 @@ typedef union pixman_image pixman_image_t;
 
 namespace lumigui {
 
-class CairoDrawContext : public CDrawContext {
+class CairoDrawContext : public StackedDrawContext {
   public:
     // Draws into `cr`, which stays owned by the caller, at `scale` device pixels per unit:
     // callers work in units, rectangles land on whole pixels, text is laid out at the
     // scaled size and bitmaps come from their double-density twins where they have one.
     explicit CairoDrawContext(cairo_t* cr, double scale = 1.0);
     ~CairoDrawContext() override;
-    CairoDrawContext(const CairoDrawContext&) = delete;
-    CairoDrawContext& operator=(const CairoDrawContext&) = delete;
-
-    void save() override;
-    void restore() override;
-    void translate(double dx, double dy) override;
-    void clipRect(const CRect& rect) override;
-    void clipToAreas(const std::vector<CRect>& rects) override;
-    bool needsDrawing(const CRect& rect) const override;
-    void multiplyAlpha(float alpha) override;
-    float getAlpha() const override { return states.back().alpha; }
 
     void fillRect(const CRect& rect, const CColor& color) override;
     void frameRect(const CRect& rect, const CColor& color) override;
@@ -41,40 +30,21 @@ class CairoDrawContext : public CDrawContext {
     void endAlphaGroup(float alpha) override;
 
   private:
-    // Translation, alpha and clip are kept here, not in Cairo's state: the clip is a list
-    // of device rectangles, and a rectangle fill or bitmap is cut to it by filling only
-    // its pieces inside, which costs far less than Cairo's clip on every call of a redraw.
-    struct State {
-        float alpha = 1.0f;
-        double dx = 0;
-        double dy = 0;
-        // Whether the clip list below limits drawing at all.
-        bool clipped = false;
-        // The clip's rectangles lie on whole pixels and do not overlap, so that bitmaps
-        // can be copied piece by piece without Cairo.
-        bool clipPixelExact = true;
-        // This state's clip: clipRects[clipBegin, clipEnd), whose union is the drawable part.
-        size_t clipBegin = 0;
-        size_t clipEnd = 0;
-        // Cairo's state was saved (with the clip applied) to open an alpha group.
-        bool groupClipSaved = false;
-    };
+    // The clip is kept as a list of device rectangles, not in Cairo's state: a rectangle
+    // fill or bitmap is cut to it by filling only its pieces inside, which costs far less
+    // than Cairo's clip on every call of a redraw. Bitmaps and texts are copied piece by
+    // piece without Cairo while the clip is pixel-exact; the group mark says that Cairo's
+    // state was saved (with the clip applied) to open an alpha group.
+
     void setSource(const CColor& color);
-    CRect toDevice(const CRect& r) const;
-    CPoint toDevice(const CPoint& p) const;
     // Draws `bitmap` at a scale factor other than 1.
     void drawScaledBitmap(const CBitmap& bitmap, const CRect& device, const CPoint& origin);
-    // Replaces the current clip by its intersection with the union of `deviceRects`.
-    void intersectClip(const std::vector<CRect>& deviceRects);
     // Adds the pieces of `device` inside the clip to Cairo's path; false when none is left.
     bool addClippedRectangle(const CRect& device);
     // Fills `device` with the current source, cut to the clip.
     void fillClipped(const CRect& device);
     // Gives Cairo the current clip for calls that are not plain rectangles.
     void applyCairoClip();
-    bool clipIsEmpty() const;
-    // Whether `device` (device pixels) touches the current clip.
-    bool clipTouches(const CRect& device) const;
     // The target's pixels for pixman, when the target is an image surface drawn 1:1.
     pixman_image_t* targetImage();
     // Runs `composite` for each piece of `drawn` inside the current clip, on a
@@ -90,8 +60,6 @@ class CairoDrawContext : public CDrawContext {
     // would composite for it.
     pixman_image_t* solidSource(const CColor& color);
     cairo_t* cr;
-    const double scale;
-    const bool scaled;
     // The last solid source and what it was made for.
     pixman_image_t* solid = nullptr;
     CColor solidColor{};
@@ -100,8 +68,6 @@ class CairoDrawContext : public CDrawContext {
     int openGroups = 0;
     bool targetChecked = false;
     pixman_image_t* target = nullptr;
-    std::vector<State> states{State{}};
-    std::vector<CRect> clipRects;
 };
 
 // The Cairo surface behind a bitmap, for back ends that need it.

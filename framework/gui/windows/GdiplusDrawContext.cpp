@@ -11,49 +11,6 @@
 namespace lumigui {
 namespace {
 
-CRect wholePixels(const CRect& r) {
-    return {std::round(r.left), std::round(r.top), std::round(r.right), std::round(r.bottom)};
-}
-
-bool finite(const CRect& r) {
-    return std::abs(r.left) < 1e8 && std::abs(r.top) < 1e8 && std::abs(r.right) < 1e8 &&
-           std::abs(r.bottom) < 1e8;
-}
-
-// Appends the parts of `rect` that no rectangle of `list` covers yet.
-void appendUncovered(std::vector<CRect>& list, const CRect& rect) {
-    if (std::none_of(list.begin(), list.end(),
-                     [&](const CRect& e) { return e.rectOverlap(rect); })) {
-        list.push_back(rect);
-        return;
-    }
-    std::vector<CRect> pending{rect};
-    const size_t existing = list.size();
-    for (size_t i = 0; i < existing && !pending.empty(); ++i) {
-        const CRect& e = list[i];
-        std::vector<CRect> next;
-        for (const CRect& p : pending) {
-            if (!p.rectOverlap(e)) {
-                next.push_back(p);
-                continue;
-            }
-            // Above, below, then left and right of `e` within the band it shares with `p`.
-            if (p.top < e.top)
-                next.emplace_back(p.left, p.top, p.right, e.top);
-            if (p.bottom > e.bottom)
-                next.emplace_back(p.left, e.bottom, p.right, p.bottom);
-            const double top = std::max(p.top, e.top);
-            const double bottom = std::min(p.bottom, e.bottom);
-            if (p.left < e.left)
-                next.emplace_back(p.left, top, e.left, bottom);
-            if (p.right > e.right)
-                next.emplace_back(e.right, top, p.right, bottom);
-        }
-        pending = std::move(next);
-    }
-    list.insert(list.end(), pending.begin(), pending.end());
-}
-
 // A value in [0, 1] as the 8-bit factor a solid source of it composites with.
 uint32_t factorOf(double v) {
     return static_cast<uint32_t>(std::clamp(v, 0.0, 1.0) * 65535.0 + 0.5) >> 8;
@@ -62,7 +19,7 @@ uint32_t factorOf(double v) {
 } // namespace
 
 GdiplusDrawContext::GdiplusDrawContext(const PixelTarget& t, double s)
-    : base(t), scale(s > 0 && std::isfinite(s) ? s : 1.0), scaled(scale != 1.0) {}
+    : StackedDrawContext(s, DrawStateStack::ClipPieces::WholePixels), base(t) {}
 
 GdiplusDrawContext::~GdiplusDrawContext() {
     // Groups left open are composited as they stand, so nothing drawn is lost.
@@ -85,115 +42,26 @@ void GdiplusDrawContext::touched(const CRect& device) {
 }
 
 uint32_t GdiplusDrawContext::premultiplied(const CColor& c) const {
-    const double a = (c.alpha / 255.0) * states.back().alpha;
+    const double a = (c.alpha / 255.0) * states.top().alpha;
     auto channel = [a](uint8_t v) { return factorOf(v / 255.0 * a); };
     return (factorOf(a) << 24) | (channel(c.red) << 16) | (channel(c.green) << 8) | channel(c.blue);
 }
 
-void GdiplusDrawContext::save() {
-    State next = states.back();
-    next.opensGroup = false;
-    states.push_back(next);
-}
-
 void GdiplusDrawContext::restore() {
-    // An unbalanced restore would lose the base state for good; a group's state goes
-    // only with the group.
-    if (states.size() <= 1 || states.back().opensGroup)
+    if (states.top().groupMark)
         return;
-    states.pop_back();
-    clipRects.resize(std::min(clipRects.size(), states.back().clipEnd));
-}
-
-void GdiplusDrawContext::translate(double dx, double dy) {
-    states.back().dx += dx;
-    states.back().dy += dy;
-}
-
-CRect GdiplusDrawContext::toDevice(const CRect& r) const {
-    const CRect moved = CRect(r).offset(states.back().dx, states.back().dy);
-    return scaled ? scaledToPixels(moved, scale) : moved;
-}
-
-CPoint GdiplusDrawContext::toDevice(const CPoint& p) const {
-    return {(p.x + states.back().dx) * scale, (p.y + states.back().dy) * scale};
-}
-
-void GdiplusDrawContext::intersectClip(const std::vector<CRect>& deviceRects) {
-    State& state = states.back();
-    std::vector<CRect> pieces;
-    // The pieces of one rectangle cut by a clip of disjoint pieces are disjoint already;
-    // only several rectangles may overlap each other.
-    const bool single = deviceRects.size() == 1;
-    for (const CRect& device : deviceRects) {
-        const CRect rect = wholePixels(device);
-        if (rect.isEmpty() || !finite(rect))
-            continue;
-        if (!state.clipped) {
-            appendUncovered(pieces, rect);
-            continue;
-        }
-        for (size_t i = state.clipBegin; i < state.clipEnd; ++i) {
-            CRect piece = rect;
-            piece.bound(clipRects[i]);
-            if (piece.isEmpty())
-                continue;
-            if (single)
-                pieces.push_back(piece);
-            else
-                appendUncovered(pieces, piece);
-        }
-    }
-    state.clipped = true;
-    state.clipBegin = clipRects.size();
-    clipRects.insert(clipRects.end(), pieces.begin(), pieces.end());
-    state.clipEnd = clipRects.size();
-}
-
-void GdiplusDrawContext::clipRect(const CRect& r) {
-    intersectClip({toDevice(r)});
-}
-
-void GdiplusDrawContext::clipToAreas(const std::vector<CRect>& rects) {
-    std::vector<CRect> device;
-    device.reserve(rects.size());
-    for (const CRect& r : rects)
-        device.push_back(toDevice(r));
-    intersectClip(device);
-}
-
-bool GdiplusDrawContext::clipIsEmpty() const {
-    const State& state = states.back();
-    return state.clipped && state.clipBegin == state.clipEnd;
-}
-
-bool GdiplusDrawContext::needsDrawing(const CRect& rect) const {
-    return clipTouches(toDevice(rect));
-}
-
-bool GdiplusDrawContext::clipTouches(const CRect& device) const {
-    const State& state = states.back();
-    if (!state.clipped)
-        return true;
-    for (size_t i = state.clipBegin; i < state.clipEnd; ++i)
-        if (clipRects[i].rectOverlap(device))
-            return true;
-    return false;
-}
-
-void GdiplusDrawContext::multiplyAlpha(float alpha) {
-    states.back().alpha *= std::clamp(alpha, 0.0f, 1.0f);
+    states.restore();
 }
 
 template <typename Paint> void GdiplusDrawContext::forEachPiece(const CRect& device, Paint paint) {
     const PixelTarget& t = target();
     CRect drawn = wholePixels(device);
-    if (!finite(drawn))
+    if (!withinPixelRange(drawn))
         return;
     drawn.bound(CRect(0, 0, t.width, t.height));
     if (drawn.isEmpty())
         return;
-    const State& state = states.back();
+    const State& state = states.top();
     auto run = [&](const CRect& piece) {
         touched(piece);
         paint(static_cast<int>(piece.left), static_cast<int>(piece.top),
@@ -203,9 +71,9 @@ template <typename Paint> void GdiplusDrawContext::forEachPiece(const CRect& dev
         run(drawn);
         return;
     }
-    for (size_t i = state.clipBegin; i < state.clipEnd; ++i) {
+    for (const CRect& clip : states.clip()) {
         CRect piece = drawn;
-        piece.bound(clipRects[i]);
+        piece.bound(clip);
         if (!piece.isEmpty())
             run(piece);
     }
@@ -230,7 +98,7 @@ void GdiplusDrawContext::fillDevice(const CRect& device, uint32_t source) {
 void GdiplusDrawContext::fillRect(const CRect& r, const CColor& color) {
     if (r.isEmpty() || color.alpha == 0 || !needsDrawing(r))
         return;
-    fillDevice(toDevice(r), premultiplied(color));
+    fillDevice(states.toDevice(r), premultiplied(color));
 }
 
 void GdiplusDrawContext::frameRect(const CRect& r, const CColor& color) {
@@ -239,7 +107,7 @@ void GdiplusDrawContext::frameRect(const CRect& r, const CColor& color) {
     // A line of one unit on whole pixels, inside the rectangle: four bands that meet
     // without overlapping, so translucent corners are not drawn twice.
     const double width = scaled ? std::max(1.0, std::round(scale)) : 1.0;
-    const CRect o = wholePixels(toDevice(r));
+    const CRect o = wholePixels(states.toDevice(r));
     const uint32_t source = premultiplied(color);
     if (o.getWidth() <= 2 * width || o.getHeight() <= 2 * width) {
         fillDevice(o, source);
@@ -253,7 +121,7 @@ void GdiplusDrawContext::frameRect(const CRect& r, const CColor& color) {
 
 template <typename Draw> void GdiplusDrawContext::drawWithGdiplus(const CRect& bounds, Draw draw) {
     const PixelTarget& t = target();
-    if (!gdiplusReady() || t.width <= 0 || t.height <= 0 || clipIsEmpty())
+    if (!gdiplusReady() || t.width <= 0 || t.height <= 0 || states.clipIsEmpty())
         return;
     Gdiplus::Bitmap pixels(t.width, t.height, t.stride * 4, PixelFormat32bppPARGB,
                            reinterpret_cast<BYTE*>(t.data));
@@ -264,12 +132,11 @@ template <typename Draw> void GdiplusDrawContext::drawWithGdiplus(const CRect& b
     g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
     g.SetCompositingMode(Gdiplus::CompositingModeSourceOver);
     g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
-    const State& state = states.back();
+    const State& state = states.top();
     if (state.clipped) {
         Gdiplus::Region region;
         region.MakeEmpty();
-        for (size_t i = state.clipBegin; i < state.clipEnd; ++i) {
-            const CRect& c = clipRects[i];
+        for (const CRect& c : states.clip()) {
             region.Union(Gdiplus::RectF(static_cast<Gdiplus::REAL>(c.left),
                                         static_cast<Gdiplus::REAL>(c.top),
                                         static_cast<Gdiplus::REAL>(c.getWidth()),
@@ -287,16 +154,16 @@ template <typename Draw> void GdiplusDrawContext::drawWithGdiplus(const CRect& b
 
 void GdiplusDrawContext::drawLine(const CPoint& from, const CPoint& to, const CColor& color,
                                   double width) {
-    if (clipIsEmpty() || color.alpha == 0 || !(width > 0))
+    if (states.clipIsEmpty() || color.alpha == 0 || !(width > 0))
         return;
-    const CPoint start = toDevice(from);
-    const CPoint end = toDevice(to);
+    const CPoint start = states.toDevice(from);
+    const CPoint end = states.toDevice(to);
     const double w = width * scale;
     const CRect bounds(std::min(start.x, end.x) - w - 1, std::min(start.y, end.y) - w - 1,
                        std::max(start.x, end.x) + w + 1, std::max(start.y, end.y) + w + 1);
-    if (!finite(bounds))
+    if (!withinPixelRange(bounds))
         return;
-    const uint32_t alpha = factorOf((color.alpha / 255.0) * states.back().alpha);
+    const uint32_t alpha = factorOf((color.alpha / 255.0) * states.top().alpha);
     drawWithGdiplus(bounds, [&](Gdiplus::Graphics& g) {
         Gdiplus::Pen pen(
             Gdiplus::Color(static_cast<BYTE>(alpha), color.red, color.green, color.blue),
@@ -360,10 +227,10 @@ void GdiplusDrawContext::resamplePixels(const uint32_t* source, int sourceWidth,
 
 void GdiplusDrawContext::drawBitmap(const CBitmap& bitmap, const CRect& dest,
                                     const CPoint& sourceOffset) {
-    const float alpha = states.back().alpha;
+    const float alpha = states.top().alpha;
     if (!bitmap.platformBitmap() || dest.isEmpty() || alpha <= 0.0f || !needsDrawing(dest))
         return;
-    const CRect device = toDevice(dest);
+    const CRect device = states.toDevice(dest);
     double pixelsPerUnit = 1;
     const PlatformBitmap* pixels =
         scaled ? bitmap.platformBitmap(scale, pixelsPerUnit) : bitmap.platformBitmap();
@@ -377,7 +244,8 @@ void GdiplusDrawContext::drawBitmap(const CBitmap& bitmap, const CRect& dest,
         return;
     }
     // Device pixel p shows bitmap pixel (p - origin) * pixelsPerUnit / scale.
-    const CPoint origin = toDevice(dest.getTopLeft().offset(-sourceOffset.x, -sourceOffset.y));
+    const CPoint origin =
+        states.toDevice(dest.getTopLeft().offset(-sourceOffset.x, -sourceOffset.y));
     if (pixelsPerUnit == scale) {
         copyPixels(source, pixels->width, pixels->height, device,
                    static_cast<int>(std::round(origin.x)), static_cast<int>(std::round(origin.y)));
@@ -388,10 +256,10 @@ void GdiplusDrawContext::drawBitmap(const CBitmap& bitmap, const CRect& dest,
 
 void GdiplusDrawContext::drawText(const CFontDesc& font, std::string_view utf8,
                                   const CPoint& baseline, const CColor& color) {
-    if (utf8.empty() || clipIsEmpty() || color.alpha == 0 || states.back().alpha <= 0.0f)
+    if (utf8.empty() || states.clipIsEmpty() || color.alpha == 0 || states.top().alpha <= 0.0f)
         return;
     const CFontDesc deviceFont(font.getName(), font.getSize() * scale, font.getStyle());
-    const CPoint device = toDevice(baseline);
+    const CPoint device = states.toDevice(baseline);
     if (!(std::abs(device.x) < 1e8 && std::abs(device.y) < 1e8))
         return;
     const double wholeX = std::floor(device.x);
@@ -422,7 +290,7 @@ void GdiplusDrawContext::drawText(const CFontDesc& font, std::string_view utf8,
     const double width = textWidth(deviceFont, utf8);
     const CRect bounds(device.x - deviceFont.getSize(), device.y - metrics.ascent - 2,
                        device.x + width + deviceFont.getSize(), device.y + metrics.descent + 2);
-    const uint32_t alpha = factorOf((color.alpha / 255.0) * states.back().alpha);
+    const uint32_t alpha = factorOf((color.alpha / 255.0) * states.top().alpha);
     drawWithGdiplus(bounds, [&](Gdiplus::Graphics& g) {
         const Gdiplus::FontFamily* family = fontFamily(deviceFont);
         if (!family)
@@ -451,18 +319,18 @@ void GdiplusDrawContext::beginAlphaGroup() {
     layer->target = {layer->pixels.data(), below.width, below.height, below.width};
     layers.push_back(std::move(layer));
     save();
-    states.back().opensGroup = true;
+    states.top().groupMark = true;
 }
 
 void GdiplusDrawContext::endAlphaGroup(float alpha) {
     if (layers.empty())
         return;
     // States saved inside the group and left open end with it.
-    while (states.size() > 1 && !states.back().opensGroup)
-        restore();
-    if (states.size() > 1) {
-        states.back().opensGroup = false;
-        restore();
+    while (states.depth() > 1 && !states.top().groupMark)
+        states.restore();
+    if (states.depth() > 1) {
+        states.top().groupMark = false;
+        states.restore();
     }
     std::unique_ptr<Layer> layer = std::move(layers.back());
     layers.pop_back();

@@ -4,7 +4,7 @@
 // sub-pixel position) are composited exactly by this class itself, with the rounding
 // the Linux back end uses; GDI+ draws lines, and texts too large for a mask.
 
-#include "DrawContext.h"
+#include "StackedDrawContext.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,25 +20,16 @@ struct PixelTarget {
     int stride = 0;
 };
 
-class GdiplusDrawContext : public CDrawContext {
+class GdiplusDrawContext : public StackedDrawContext {
   public:
     // Draws into `target` at `scale` device pixels per unit: callers work in units,
     // rectangles land on whole pixels, text is laid out at the scaled size and bitmaps
     // come from their double-density twins where they have one.
     explicit GdiplusDrawContext(const PixelTarget& target, double scale = 1.0);
     ~GdiplusDrawContext() override;
-    GdiplusDrawContext(const GdiplusDrawContext&) = delete;
-    GdiplusDrawContext& operator=(const GdiplusDrawContext&) = delete;
 
-    void save() override;
+    // A group's state goes only with the group.
     void restore() override;
-    void translate(double dx, double dy) override;
-    void clipRect(const CRect& rect) override;
-    void clipToAreas(const std::vector<CRect>& rects) override;
-    bool needsDrawing(const CRect& rect) const override;
-    void multiplyAlpha(float alpha) override;
-    float getAlpha() const override { return states.back().alpha; }
-
     void fillRect(const CRect& rect, const CColor& color) override;
     void frameRect(const CRect& rect, const CColor& color) override;
     void drawLine(const CPoint& from, const CPoint& to, const CColor& color, double width) override;
@@ -50,19 +41,8 @@ class GdiplusDrawContext : public CDrawContext {
     void endAlphaGroup(float alpha) override;
 
   private:
-    struct State {
-        float alpha = 1.0f;
-        double dx = 0;
-        double dy = 0;
-        // Whether the clip list below limits drawing at all.
-        bool clipped = false;
-        // This state's clip: clipRects[clipBegin, clipEnd), whole device pixels that do
-        // not overlap, so no pixel is drawn twice by one call.
-        size_t clipBegin = 0;
-        size_t clipEnd = 0;
-        // This state opened an alpha group.
-        bool opensGroup = false;
-    };
+    // The clip's pieces are whole device pixels that do not overlap, so no pixel is
+    // drawn twice by one call; the group mark is on the state an alpha group pushed.
     // An alpha group's own pixels, composited onto the target below when it ends.
     struct Layer {
         std::vector<uint32_t> pixels;
@@ -70,14 +50,9 @@ class GdiplusDrawContext : public CDrawContext {
         CRect drawn; // what was drawn into it, in device pixels
     };
 
-    CRect toDevice(const CRect& r) const;
-    CPoint toDevice(const CPoint& p) const;
     const PixelTarget& target() const;
     // Marks `device` as drawn in the open group, if there is one.
     void touched(const CRect& device);
-    void intersectClip(const std::vector<CRect>& deviceRects);
-    bool clipIsEmpty() const;
-    bool clipTouches(const CRect& device) const;
     // Calls `paint(x0, y0, x1, y1)` for each piece of `device` (whole pixels) inside the
     // clip and the target.
     template <typename Paint> void forEachPiece(const CRect& device, Paint paint);
@@ -92,10 +67,6 @@ class GdiplusDrawContext : public CDrawContext {
     uint32_t premultiplied(const CColor& color) const;
 
     PixelTarget base;
-    const double scale;
-    const bool scaled;
-    std::vector<State> states{State{}};
-    std::vector<CRect> clipRects;
     std::vector<std::unique_ptr<Layer>> layers;
 };
 
