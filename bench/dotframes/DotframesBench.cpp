@@ -27,6 +27,7 @@
 
 #include "Command.h"
 #include "MeasuredProcess.h"
+#include "ScratchDir.h"
 
 namespace {
 
@@ -38,22 +39,6 @@ constexpr int kFramesPerSecond = 30;
 constexpr int kFrames = 4 * 60 * kFramesPerSecond;
 constexpr int kShortFrames = kFrames / 10;
 constexpr double kAnimationSeconds = double(kFrames) / kFramesPerSecond;
-
-struct ScratchDir {
-    fs::path path;
-    ScratchDir() {
-        std::string pattern = (fs::temp_directory_path() / "dotframes-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("cannot make a scratch directory");
-        path = pattern;
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    ~ScratchDir() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
 
 void drawFrame(int index, std::vector<std::uint8_t>& rgb, const std::vector<std::uint8_t>& noise) {
     const double t = double(index) / kFramesPerSecond;
@@ -87,7 +72,7 @@ struct Animation {
 // The frames go to a scratch folder removed at exit, or, when DOTFRAMES_BENCH_FRAMES
 // names a folder, there, where they are kept for later runs.
 const Animation& animation() {
-    static const ScratchDir scratch;
+    static const lumipane::bench::ScratchDir scratch("dotframes-bench");
     static const Animation made = [] {
         Animation a;
         const char* kept = std::getenv("DOTFRAMES_BENCH_FRAMES");

@@ -25,6 +25,7 @@
 
 #include "LineRule.h"
 #include "MeasuredProcess.h"
+#include "ScratchDir.h"
 
 namespace {
 
@@ -57,23 +58,6 @@ std::string pageLine(std::mt19937& random) {
     return line + '\n';
 }
 
-// A scratch directory that goes away with the process.
-struct ScratchDir {
-    fs::path path;
-    ScratchDir() {
-        std::string pattern = (fs::temp_directory_path() / "dotreel-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("cannot make a scratch directory");
-        path = pattern;
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    ~ScratchDir() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
-
 struct Corpus {
     fs::path dir;
     fs::path input;
@@ -82,7 +66,7 @@ struct Corpus {
 };
 
 const Corpus& corpus() {
-    static const ScratchDir scratch;
+    static const lumipane::bench::ScratchDir scratch("dotreel-bench");
     static const Corpus made = [] {
         Corpus c;
         c.dir = scratch.path;

@@ -1,5 +1,6 @@
 #include "CairoResources.h"
 #include "FontDesc.h"
+#include "TextMeasureKey.h"
 
 #include <cairo-ft.h>
 #include <cmath>
@@ -89,16 +90,7 @@ double textWidth(const CFontDesc& font, std::string_view utf8) {
     if (utf8.empty())
         return 0;
     static std::unordered_map<std::string, double> cache;
-    // The style and size go in as raw bytes: formatting numbers would cost more than
-    // the look-up saves.
-    const int32_t style = font.getStyle();
-    const double size = font.getSize();
-    std::string key;
-    key.reserve(font.getName().size() + 1 + sizeof style + sizeof size + utf8.size());
-    key.append(font.getName()).push_back('\0');
-    key.append(reinterpret_cast<const char*>(&style), sizeof style);
-    key.append(reinterpret_cast<const char*>(&size), sizeof size);
-    key.append(utf8);
+    std::string key = textMeasureKey(font, utf8);
     if (auto it = cache.find(key); it != cache.end())
         return it->second;
     cairo_t* cr = measuringContext();

@@ -1,6 +1,7 @@
 #include "FontDesc.h"
 #include "Gdiplus.h"
 #include "GdiplusResources.h"
+#include "TextMeasureKey.h"
 
 #include <cmath>
 #include <map>
@@ -103,18 +104,6 @@ Gdiplus::Graphics* measuringGraphics() {
 
 constexpr size_t kMeasureCacheSize = 1024;
 
-std::string cacheKey(const CFontDesc& font, std::string_view utf8) {
-    const int32_t style = font.getStyle();
-    const double size = font.getSize();
-    std::string key;
-    key.reserve(font.getName().size() + 1 + sizeof style + sizeof size + utf8.size());
-    key.append(font.getName()).push_back('\0');
-    key.append(reinterpret_cast<const char*>(&style), sizeof style);
-    key.append(reinterpret_cast<const char*>(&size), sizeof size);
-    key.append(utf8);
-    return key;
-}
-
 } // namespace
 
 FontMetrics fontMetrics(const CFontDesc& font) {
@@ -142,7 +131,7 @@ double textWidth(const CFontDesc& font, std::string_view utf8) {
     if (utf8.empty() || !(font.getSize() > 0))
         return 0;
     static std::unordered_map<std::string, double> cache;
-    std::string key = cacheKey(font, utf8);
+    std::string key = textMeasureKey(font, utf8);
     if (auto it = cache.find(key); it != cache.end())
         return it->second;
     const Gdiplus::FontFamily* f = family(font);
@@ -245,7 +234,7 @@ std::shared_ptr<const TextMask> textMask(const CFontDesc& font, std::string_view
                                          double fractionX, double fractionY) {
     // Bounded like the measurements; a cleared entry lives on while a caller holds it.
     static std::unordered_map<std::string, std::shared_ptr<const TextMask>> cache;
-    std::string key = cacheKey(font, utf8);
+    std::string key = textMeasureKey(font, utf8);
     key.append(reinterpret_cast<const char*>(&fractionX), sizeof fractionX);
     key.append(reinterpret_cast<const char*>(&fractionY), sizeof fractionY);
     if (auto it = cache.find(key); it != cache.end())
