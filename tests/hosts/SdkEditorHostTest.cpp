@@ -40,7 +40,7 @@ constexpr int kWidth = 480;
 constexpr int kHeight = 288;
 // Everything the host and the editor must do is done in well under this on a loaded
 // machine; only a fault waits this long.
-constexpr int kPatienceMs = 20000;
+constexpr int kPatienceMs = 10000;
 
 int failures = 0;
 int checks = 0;
@@ -318,7 +318,8 @@ struct Run {
             after = screen.grab(w);
             return after.differsIn(before, left, top, right, bottom);
         });
-        check(changed && host.running(), what + " (host " + host.how() + ")");
+        const bool alive = host.running();
+        check(changed && alive, what + " (host " + host.how() + ")");
         save(after, what.substr(0, what.find(' ')));
         return after;
     }
@@ -343,9 +344,10 @@ struct Run {
             }
             return true;
         });
-        check(shown && host.running() && views.size() >= count,
-              "the editor appears in " + std::to_string(count) + " window(s) (host " + host.how() +
-                  ")");
+        const bool alive = host.running();
+        check(shown && alive && views.size() >= count, "the editor appears in " +
+                                                           std::to_string(count) +
+                                                           " window(s) (host " + host.how() + ")");
         return views;
     }
 
@@ -366,6 +368,9 @@ fs::path makeCancellingDialog(const fs::path& folder) {
                            << (folder / "asked").string()
                            << "\"\n"
                               "sleep 0.2\n"
+                              ": > \""
+                           << (folder / "answered").string()
+                           << "\"\n"
                               "exit 1\n";
     fs::permissions(program, fs::perms::owner_all);
     return folder / "asked";
@@ -391,16 +396,27 @@ void oneView(Run& run, const fs::path& dialogAsked) {
 
     run.screen.click(view, kExportX, kExportY);
     const bool asked = waitFor([&] { return fs::exists(dialogAsked) || !run.host.running(); });
-    check(asked && run.host.running(), "export opens a file dialog (host " + run.host.how() + ")");
-    // The dialog cancels after a moment; the editor must still answer afterwards.
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    check(run.host.running(),
-          "cancelling the dialog leaves the host running (" + run.host.how() + ")");
-    run.clickAndWatch(view, kMainX, kNavY, "MAIN still switches after the dialog");
+    const bool opened = asked && run.host.running();
+    check(opened, "export opens a file dialog (host " + run.host.how() + ")");
+    if (!opened)
+        return;
+    // The dialog answers "cancelled" a moment later; the editor must still work after it.
+    const fs::path answered = dialogAsked.parent_path() / "answered";
+    waitFor([&] { return fs::exists(answered) || !run.host.running(); });
+    run.clickAndWatch(view, kMainX, kNavY, "MAIN still switches after the cancelled dialog");
+    if (!run.host.running())
+        return;
     run.closeAll();
 }
 
 void twoViews(Run& run) {
+    // Without a window manager both windows open at the same place: side by side, each
+    // is seen whole and takes its own clicks.
+    waitFor([&] { return run.screen.editorWindows().size() >= 2 || !run.host.running(); });
+    const std::vector<Window> tops = run.screen.editorWindows();
+    for (size_t i = 0; i < tops.size(); ++i)
+        XMoveWindow(run.display, tops[i], int(i) * (kWidth + 20), 0);
+    XSync(run.display, False);
     std::vector<Window> views = run.waitForEditors(2);
     if (views.size() < 2 || !run.host.running())
         return;
@@ -425,6 +441,12 @@ void twoViews(Run& run) {
         run.save(otherAfter, "other-view");
     }
     run.closeAll();
+}
+
+// Windows of a host that crashed vanish under the test's feet: a failed check, not an
+// abort.
+int ignoreXErrors(Display*, XErrorEvent*) {
+    return 0;
 }
 
 } // namespace
@@ -458,6 +480,7 @@ int main(int argc, char** argv) {
         std::printf("skipped: the X server has no XTest\n");
         return 77;
     }
+    XSetErrorHandler(ignoreXErrors);
     XInternAtom(display, "_XEMBED_INFO", False);
     XSync(display, False);
 
