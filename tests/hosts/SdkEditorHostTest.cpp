@@ -406,6 +406,14 @@ void oneView(Run& run, const fs::path& dialogAsked) {
     run.clickAndWatch(view, kMainX, kNavY, "MAIN still switches after the cancelled dialog");
     if (!run.host.running())
         return;
+
+    // With no dialog program at all, export ends at once with no file, just as harmless.
+    fs::remove(dialogAsked.parent_path() / "zenity");
+    run.clickAndWatch(view, kEditX, kNavY, "EDIT switches back to the dot editor");
+    run.screen.click(view, kExportX, kExportY);
+    run.clickAndWatch(view, kMainX, kNavY, "MAIN still switches after export without a dialog");
+    if (!run.host.running())
+        return;
     run.closeAll();
 }
 
