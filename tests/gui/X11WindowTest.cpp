@@ -10,6 +10,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <cstdlib>
 #include <string>
@@ -221,6 +222,25 @@ TEST_F(X11Window, TheKeyboardIsTakenOnlyWhileTheTextIsEditedAndThenGivenBack) {
     ASSERT_TRUE(runLoop->runUntil([&] { return editor->reports.size() >= 2; }, 3000));
     runLoop->runFor(20);
     EXPECT_EQ(focus(), parent);
+
+    // A real key with the pointer over the editor: nothing there wants it, so the X
+    // server hands it on to the host's window.
+    XSelectInput(host, parent, KeyPressMask);
+    XTestFakeMotionEvent(host, DefaultScreen(host), 300, 200, CurrentTime);
+    XTestFakeKeyEvent(host, XKeysymToKeycode(host, XK_space), True, CurrentTime);
+    XTestFakeKeyEvent(host, XKeysymToKeycode(host, XK_space), False, CurrentTime);
+    XSync(host, False);
+    XEvent key{};
+    bool hostGotKey = false;
+    runLoop->runUntil(
+        [&] {
+            XSync(host, False);
+            hostGotKey = hostGotKey || XCheckTypedWindowEvent(host, parent, KeyPress, &key);
+            return hostGotKey;
+        },
+        3000);
+    EXPECT_TRUE(hostGotKey) << "Space reaches the host";
+    XSelectInput(host, parent, 0);
 
     click(50, 147, 4000); // the text field: the keys are the editor's while it is edited
     ASSERT_TRUE(runLoop->runUntil([&] { return editor->edit->isEditing(); }, 3000));

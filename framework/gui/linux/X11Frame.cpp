@@ -80,6 +80,10 @@ class X11ErrorTrap {
     XErrorHandler previous;
 };
 
+constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                            StructureNotifyMask | FocusChangeMask;
+constexpr long kKeyMask = KeyPressMask | KeyReleaseMask;
+
 // Two presses closer than this (and a few pixels apart at most) make a double click.
 constexpr Time kDoubleClickMs = 400;
 // How often pending areas are flushed to the window between idle calls (about 60 Hz).
@@ -178,6 +182,9 @@ class X11Frame : public IPlatformFrame {
     // ours wants the keys.
     void keyboardWanted(bool wanted) override {
         keyboardHeld = wanted;
+        // Key events go to the innermost window under the pointer that asks for them: the
+        // window asks only while it wants keys, so the others reach the host's window.
+        XSelectInput(display, window, kEventMask | (wanted ? kKeyMask : 0));
         if (!wanted) {
             giveKeyboardBack();
             return;
@@ -401,8 +408,7 @@ std::unique_ptr<IPlatformFrame> createPlatformFrame(CFrame& frame, void* parent,
     const Window parentWindow = static_cast<Window>(reinterpret_cast<uintptr_t>(parent));
     const CRect pixels = frame.getPixelSize();
     XSetWindowAttributes attributes{};
-    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                            KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask;
+    attributes.event_mask = kEventMask;
     attributes.background_pixmap = None; // no flash of a background before the first paint
     Window window = 0;
     {
