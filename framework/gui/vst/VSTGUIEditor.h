@@ -12,6 +12,8 @@
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
 
+#include <set>
+
 namespace lumigui {
 
 class OffscreenDriver;
@@ -85,6 +87,8 @@ class VSTGUIEditor : public Steinberg::Vst::EditorView,
     CVSTGUITimer* timer;
     EventLoopPtr hostLoop;
     std::unique_ptr<OffscreenDriver> offscreen;
+    // Keys whose press the editor used, until their release.
+    std::set<Steinberg::int32> keysTaken;
 };
 
 // The host's key event as the toolkit's (VST 3 virtual key codes and modifiers).
