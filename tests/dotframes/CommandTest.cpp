@@ -13,6 +13,8 @@
 #include "Command.h"
 #include "DisplayEngine.h"
 #include "FrameSource.h"
+#include "FrameStream.h"
+#include "GifInput.h"
 #include "LineRule.h"
 #include "MessageFiles.h"
 #include "PictureFiles.h"
@@ -279,6 +281,70 @@ TEST_F(DotframesCommand, GifFramesFollowTheirDisposal) {
         // The dot's 3 x 3 area went back to transparent: unlit, like the ground.
         pageText(blockPage(0, 0, 8, 16))};
     EXPECT_EQ(pages, expected);
+}
+
+// A few small frames on a large GIF screen: each costs the pixels under the dots it
+// touches, not the screen, and still gives the page a whole new look would give.
+TEST_F(DotframesCommand, SmallGifFramesOnALargeScreenRedoOnlyTheDotsTheyTouch) {
+    constexpr int kSide = 2048;
+    constexpr std::int64_t kScreen = std::int64_t(kSide) * kSide;
+    std::vector<GifFrame> frames = {solidFrame(0, 0, kSide, kSide, 0)};
+    frames[0].disposal = DISPOSE_DO_NOT;
+    struct Spot {
+        int x, y, disposal;
+    };
+    const Spot spots[] = {{5, 7, DISPOSE_DO_NOT},         {1000, 1000, DISPOSE_BACKGROUND},
+                          {2030, 2030, DISPOSE_PREVIOUS}, {127, 127, DISPOSE_DO_NOT},
+                          {900, 40, DISPOSE_PREVIOUS},    {2020, 3, DISPOSE_BACKGROUND},
+                          {640, 1500, DISPOSE_DO_NOT},    {0, 2020, DISPOSE_DO_NOT}};
+    for (const Spot& spot : spots) {
+        // 40 x 40 black, partly off the screen for some.
+        GifFrame frame = solidFrame(spot.x, spot.y, 40, 40, 1);
+        frame.disposal = spot.disposal;
+        frames.push_back(frame);
+    }
+    ASSERT_TRUE(writeGif(dir / "large.gif", kSide, kSide, frames));
+
+    std::string error;
+    auto reader = GifReader::open(dir / "large.gif", error);
+    ASSERT_TRUE(reader) << error;
+    StreamOptions options;
+    options.quantise.threshold = 254; // a dot with any ink in it lights
+    std::vector<PageRows> streamed;
+    FrameStream stream(options, [&](const PageFrame& page, std::string&) {
+        streamed.push_back(page.rows);
+        return true;
+    });
+    std::vector<PageRows> whole;
+    std::vector<std::int64_t> readPerFrame, convertedPerFrame;
+    TimedPicture frame;
+    std::int64_t delay = 0;
+    while (reader->next(frame.picture, delay, error) == GifReader::Step::Frame) {
+        const std::int64_t readBefore = stream.pixelsRead();
+        ASSERT_TRUE(stream.addPicture(frame, error)) << error;
+        readPerFrame.push_back(stream.pixelsRead() - readBefore);
+        convertedPerFrame.push_back(reader->pixelsConverted());
+        Picture fresh = frame.picture;
+        fresh.changed.reset();
+        whole.push_back(
+            quantiseCells(pictureCells(fresh, options.fit, options.quantise.invert, options.dot),
+                          options.quantise));
+    }
+    ASSERT_TRUE(error.empty()) << error;
+    ASSERT_EQ(streamed.size(), std::size(spots) + 1);
+    EXPECT_EQ(streamed, whole);
+    // Something is lit at the end: the test sees real pages.
+    EXPECT_NE(streamed.back(), PageRows{});
+
+    EXPECT_EQ(readPerFrame[0], kScreen);
+    EXPECT_EQ(convertedPerFrame[0], kScreen);
+    for (std::size_t i = 1; i < readPerFrame.size(); ++i) {
+        SCOPED_TRACE(i);
+        // At most the pixels under 2 x 2 dots, twice (the dots are 128 pixels a side).
+        EXPECT_LE(readPerFrame[i], 2 * 4 * 129 * 129);
+        // The frame and what the last one asked to undo: two 40 x 40 areas at most.
+        EXPECT_LE(convertedPerFrame[i] - convertedPerFrame[i - 1], 2 * 40 * 40);
+    }
 }
 
 TEST_F(DotframesCommand, WarnsWhenTheCableCannotKeepUpAndMaxFpsCures) {

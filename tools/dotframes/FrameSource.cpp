@@ -56,6 +56,7 @@ class PngSequence : public FrameSource {
             error = path.string() + ": " + reason;
             return Step::Failed;
         }
+        frame.picture.changed.reset();
         frame.startMicros = frameStart(std::int64_t(index), framesPerSecond);
         frame.durationMicros =
             frameStart(std::int64_t(index) + 1, framesPerSecond) - frame.startMicros;
