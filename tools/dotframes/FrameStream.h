@@ -21,7 +21,7 @@ struct PageFrame {
 
 struct StreamOptions {
     FitMode fit = FitMode::Fit;
-    DotShape dot = kSquareDot;
+    DotShape dot = kDisplayDot;
     QuantiseOptions quantise;
     // Anti-shimmer margin in 255ths of full ink; 0 leaves every dot free.
     int steadyMargin = 0;
