@@ -40,7 +40,7 @@ const char* const kUsage =
     "\n"
     "  -o, --output FILE     .mid/.midi: MIDI file; .txt: hex lines, one message each\n"
     "  --fit                 whole picture, letterboxed (default)\n"
-    "  --fill                centred square crop fills the page\n"
+    "  --fill                a centred crop of the picture fills the page\n"
     "  --stretch             whole picture squeezed to the page\n"
     "  --aspect display|square   the shape of a dot: as LUMIPANE's \"Dot Matrix\"\n"
     "                        view draws it, 28 x 15 pixels, so round things stay\n"
