@@ -96,15 +96,14 @@ TEST_F(ReadmeWalkthrough, ThreePagesAndATextPlayInOrder) {
     click(425, 148);
     ASSERT_TRUE(waitForDialogEnd());
 
-    // The README's commands name the programs as a release build has them.
-    const std::filesystem::path programs = std::filesystem::path(LUMIPANE_DOTREEL).parent_path();
-    std::filesystem::create_directories(files.file("build/release"));
-    std::filesystem::create_directory_symlink(programs, files.file("build/release/bin"));
+    // The README's commands find the programs on the PATH, as after an install.
+    const std::string programs =
+        std::filesystem::path(LUMIPANE_DOTREEL).parent_path().string() + ":/usr/bin:/bin";
     ProgramRun run;
     for (size_t i = 0; i < commands.size(); ++i) {
         const std::string script = "step" + std::to_string(i + 1) + ".sh";
         std::ofstream(files.file(script)) << commands[i];
-        run = runIn(files.path, "sh ./" + script + " 2>&1");
+        run = runIn(files.path, "PATH='" + programs + "' sh ./" + script + " 2>&1");
         ASSERT_EQ(run.exitCode, 0) << commands[i] << run.output;
     }
 
