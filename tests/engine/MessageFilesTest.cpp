@@ -488,7 +488,7 @@ TEST_F(MessageFiles, PageAndShowExportShowsTheEditPageWhenPlayed) {
         EXPECT_EQ(hex.substr(0, lineEnd), std::string(author.pageMessageHex));
         EXPECT_EQ(hex.find('\n', lineEnd + 1), std::string::npos);
         std::vector<Bytes> fromHex;
-        for (const std::string line : {hex.substr(0, lineEnd), hex.substr(lineEnd + 1)}) {
+        for (const std::string& line : {hex.substr(0, lineEnd), hex.substr(lineEnd + 1)}) {
             Bytes bytes(kPageMessageSize);
             bytes.resize(size_t(parseHexPairs(line, kPageMessageSize, bytes.data())));
             fromHex.push_back(bytes);
