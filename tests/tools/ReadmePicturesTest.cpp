@@ -42,7 +42,7 @@ Pixels readPng(const fs::path& path) {
     return pixels;
 }
 
-// README: "build/release/bin/dotframes docs/dotframes-ball.png --fill --dither floyd -o
+// README: "dotframes docs/dotframes-ball.png --fill --dither floyd -o
 // ball.mid", then "lumipane-play --png lcd --at 0.05 ball.mid".
 TEST(ReadmePictures, TheBallPageAsLumipaneDrawsIt) {
     ScratchFolder scratch;
