@@ -96,9 +96,7 @@ CMessageResult MainVSTGUIEditor::notify(CBaseObject* sender, IdStringPtr message
         return VSTGUIEditor::notify(sender, message);
     }
     if (message == CNewFileSelector::kSelectEndMessage && sender && sender == runningSelector) {
-        auto* selector = static_cast<CNewFileSelector*>(sender);
-        if ((pendingFileTag & 0x3000) != 0 && selector->getNumSelectedFiles() == 1)
-            sendFileSelect(selector->getSelectedFile(0));
+        onFileDialogEnd(sender);
         pendingFileTag = 0;
         runningSelector = nullptr;
         return kMessageNotified;

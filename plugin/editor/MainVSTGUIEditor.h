@@ -5,6 +5,7 @@
 // processor's messages to it through EditorRelay).
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Control.h"
@@ -56,6 +57,8 @@ class MainVSTGUIEditor : public lumigui::VSTGUIEditor,
     void onValueUpdate(int32_t tag) override;
     // The engine record is going away: stop reading it.
     void detachEngine() override;
+    // An export failed: the desktop's message box says so (the notice below without one).
+    void onFileError(int32_t tag, const std::string& path, const std::string& reason) override;
 
     // Sends "GUIEditor:gbValueChange" with the command tag and value.
     void sendValueChange(int32_t tag, float value);
@@ -72,6 +75,9 @@ class MainVSTGUIEditor : public lumigui::VSTGUIEditor,
     lumigui::CView* getGlassOverlay() const { return glassOverlay; }
     ContFrame* getNavigation() const { return navigation; }
     int32_t getPendingFileTag() const { return pendingFileTag; }
+    // The text of the notice drawn over the editor when the desktop can neither ask for
+    // a file nor show a message box; empty while none is shown.
+    std::string getNotice() const;
 
   private:
     void buildViews();
@@ -89,6 +95,10 @@ class MainVSTGUIEditor : public lumigui::VSTGUIEditor,
     // The text message field: what the user typed becomes the engine's text message.
     void takeTextEntry(lumigui::CControl* field);
     void sendFileSelect(const char* path);
+    // A dialog ended: sends the chosen file, or tells the user that no dialog could open.
+    void onFileDialogEnd(lumigui::CBaseObject* selector);
+    // Draws `text` over the editor until it is clicked.
+    void showNotice(const std::string& text);
 
     DisplayEngine* engine = nullptr;
     SWBG* backlight = nullptr;

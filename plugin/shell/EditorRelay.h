@@ -3,6 +3,7 @@
 // the controller only forwards processor messages through it.
 
 #include <cstdint>
+#include <string>
 
 namespace lumipane {
 
@@ -22,6 +23,10 @@ class EditorRelay {
     virtual void refreshDisplay() = 0;
     // "GUIEditor:gbValueUpdate": redraw what the command with this tag changed.
     virtual void onValueUpdate(int32_t tag) = 0;
+    // "Processor:fileError": the export to `path` (UTF-8) with this file tag failed
+    // for `reason`; the user is told.
+    virtual void onFileError(int32_t /*tag*/, const std::string& /*path*/,
+                             const std::string& /*reason*/) {}
 };
 
 } // namespace lumipane

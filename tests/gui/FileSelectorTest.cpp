@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,12 +48,23 @@ class FileSelectorTest : public ::testing::Test {
         savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
         setenv("PATH", bin.path.c_str(), 1);
         setenv("LUMIGUI_DIALOG_ARGS", argsFile().c_str(), 1);
+        // The stand-in program answers, never a portal on the desktop's session bus.
+        if (const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+            savedBus = bus;
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"))
+            savedRuntime = runtime;
+        unsetenv("XDG_RUNTIME_DIR");
         loop = std::make_shared<ManualEventLoop>();
         setDefaultEventLoop(loop);
     }
     void TearDown() override {
         setDefaultEventLoop(nullptr);
         setenv("PATH", savedPath.c_str(), 1);
+        if (savedBus)
+            setenv("DBUS_SESSION_BUS_ADDRESS", savedBus->c_str(), 1);
+        if (savedRuntime)
+            setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1);
         unsetenv("LUMIGUI_DIALOG_ANSWER");
         unsetenv("LUMIGUI_DIALOG_EXIT");
     }
@@ -108,6 +120,7 @@ class FileSelectorTest : public ::testing::Test {
     test::TempFolder bin;
     test::TempFolder files;
     std::string savedPath;
+    std::optional<std::string> savedBus, savedRuntime;
     std::shared_ptr<ManualEventLoop> loop;
 };
 
