@@ -2,6 +2,7 @@
 // and answers a path.
 
 #include "FileSelector.h"
+#include "DesktopAlert.h"
 #include "GuiTestSupport.h"
 #include "linux/DialogProgram.h"
 
@@ -140,6 +141,25 @@ TEST_F(FileSelectorTest, OpenDialogGetsItsArgumentVectorAndReturnsThePathWithout
     };
     EXPECT_EQ(recordedArguments(), expected);
     recorder->forget();
+}
+
+TEST_F(FileSelectorTest, TheMessageBoxIsTheDialogProgramsOwn) {
+    const AlertRequest request{"Export SysEx Message File", "Not written:\n/tmp/a b.syx"};
+    // Nothing on PATH shows a box: the caller must tell the user another way.
+    EXPECT_FALSE(showPlatformAlert(request, loop));
+    const auto shown = [&](const std::vector<std::string>& expected) {
+        std::filesystem::remove(argsFile());
+        ASSERT_TRUE(showPlatformAlert(request, loop));
+        // The box goes on without anyone waiting, and leaves nothing behind.
+        EXPECT_TRUE(loop->runUntil(
+            [&] { return loop->watchCount() == 0 && loop->timerCount() == 0; }, 5000));
+        EXPECT_EQ(recordedArguments(), expected);
+    };
+    installStandIn("kdialog");
+    shown({bin.file("kdialog"), "--title", request.title, "--error", request.text});
+    installStandIn("zenity");
+    shown({bin.file("zenity"), "--error", "--no-markup", "--title=" + request.title,
+           "--text=" + request.text});
 }
 
 TEST_F(FileSelectorTest, SaveNameWithoutExtensionGetsTheDefaultOne) {
