@@ -20,8 +20,10 @@ namespace {
 // tell with: a panel over the editor, gone at a click.
 class EditorNotice : public CMultiLineTextLabel {
   public:
-    EditorNotice() : CMultiLineTextLabel(CRect(40, 84, 440, 204)) {
+    EditorNotice() : CMultiLineTextLabel(CRect(40, 72, 440, 216)) {
         setLineLayout(LineLayout::wrap);
+        // As high as its lines, over the dot area.
+        setAutoHeight(true);
         auto font = SharedPointer<CFontDesc>::adopt(new CFontDesc("Arial", 13));
         setFont(font.get());
         setFontColor(CColor{0, 0, 0, 255});

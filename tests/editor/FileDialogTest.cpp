@@ -336,7 +336,7 @@ TEST_F(FileDialog, WithoutAMessageBoxAFailedExportIsToldInTheEditor) {
     EXPECT_EQ(alerts.size(), 1u);
     EXPECT_NE(harness().editor().getNotice().find(path), std::string::npos);
     // A click takes the notice away.
-    click(240, 144);
+    click(240, 80); // on the notice's first line
     EXPECT_EQ(harness().editor().getNotice(), "");
 }
 
@@ -350,7 +350,7 @@ TEST_F(FileDialog, WithoutAnyDialogTheEditorSaysSoAndNothingHappens) {
         ASSERT_TRUE(waitForDialogEnd());
         EXPECT_NE(harness().editor().getNotice().find("No file dialog could be opened"),
                   std::string::npos);
-        click(240, 144);
+        click(240, 80); // on the notice's first line
         EXPECT_EQ(harness().editor().getNotice(), "");
     }
     EXPECT_EQ(uiUpdates(), 0u);
