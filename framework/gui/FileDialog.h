@@ -32,12 +32,14 @@ DialogRequest dialogRequestFor(const CNewFileSelector& selector);
 
 class IPlatformFileDialog {
   public:
-    using Done = std::function<void(std::vector<std::string> paths)>;
+    // `shown` is false when, after all, no dialog could be shown (every way of asking
+    // for a file failed); the paths are then empty.
+    using Done = std::function<void(std::vector<std::string> paths, bool shown)>;
     // A dialog still open is closed without an answer.
     virtual ~IPlatformFileDialog() = default;
     // Opens the dialog that `selector` describes without blocking the caller. `done`
     // runs once, from `loop`, with the chosen UTF-8 paths (none when cancelled). False,
-    // and no `done`, when no dialog can be shown.
+    // and no `done`, when it is known at once that no dialog can be shown.
     virtual bool open(const CNewFileSelector& selector, EventLoopPtr loop, Done done) = 0;
 };
 

@@ -55,9 +55,10 @@ bool CNewFileSelector::run(CBaseObject* target) {
     delete platform;
     platform = new Platform;
     if (!eventLoop || !platform->dialog ||
-        !platform->dialog->open(*this, eventLoop, [this](std::vector<std::string> paths) {
-            finish(std::move(paths));
-        })) {
+        !platform->dialog->open(*this, eventLoop,
+                                [this](std::vector<std::string> paths, bool shown) {
+                                    finish(std::move(paths), shown);
+                                })) {
         // No dialog, or it could not open: the selector ends with no file. With a loop
         // the end comes from it, as it would after a real dialog.
         if (eventLoop) {
@@ -65,20 +66,21 @@ bool CNewFileSelector::run(CBaseObject* target) {
             EventLoopPtr loop = eventLoop;
             *pending = loop->addTimer(1, [this, loop, pending] {
                 loop->removeTimer(*pending);
-                finish({});
+                finish({}, false);
             });
             if (*pending)
                 return true;
         }
-        finish({});
+        finish({}, false);
     }
     return true;
 }
 
-void CNewFileSelector::finish(std::vector<std::string> paths) {
+void CNewFileSelector::finish(std::vector<std::string> paths, bool shown) {
     if (!running)
         return;
     running = false;
+    dialogShown = shown;
     selected = std::move(paths);
     // Adopts the reference taken in run(): it goes when the message has been sent.
     SharedPointer<CNewFileSelector> self = SharedPointer<CNewFileSelector>::adopt(this);

@@ -51,6 +51,9 @@ class CNewFileSelector : public CBaseObject {
 
     uint32_t getNumSelectedFiles() const { return static_cast<uint32_t>(selected.size()); }
     const char* getSelectedFile(uint32_t index) const;
+    // False when the run ended because no dialog could be shown at all, so the caller
+    // can tell the user why nothing happened.
+    bool wasDialogShown() const { return dialogShown; }
 
     // What the dialog is asked for, read by the platform layer.
     Style getStyle() const { return style; }
@@ -63,7 +66,7 @@ class CNewFileSelector : public CBaseObject {
     const std::string& getInitialDirectory() const { return initialDirectory; }
 
     // Called by the platform layer once with the chosen paths (none when cancelled).
-    void finish(std::vector<std::string> paths);
+    void finish(std::vector<std::string> paths, bool shown = true);
 
   private:
     CNewFileSelector(EventLoopPtr loop, Style style);
@@ -80,6 +83,7 @@ class CNewFileSelector : public CBaseObject {
     std::string initialDirectory;
     std::vector<std::string> selected;
     bool running = false;
+    bool dialogShown = true;
     SharedPointer<CBaseObject> delegate;
     struct Platform;
     Platform* platform = nullptr;

@@ -5,13 +5,100 @@
 
 #include "Commands.h"
 #include "EngineSnapshot.h"
+#include "DesktopAlert.h"
 #include "FileSelector.h"
+#include "FontDesc.h"
+#include "Frame.h"
 #include "MessageIds.h"
+#include "TextLabel.h"
 
 using namespace Steinberg;
 using namespace lumigui;
 
 namespace lumipane {
+
+namespace {
+
+// What the user is told in the editor itself when the desktop has nothing to ask or
+// tell with: a panel over the editor, gone at a click.
+class EditorNotice : public CMultiLineTextLabel {
+  public:
+    EditorNotice() : CMultiLineTextLabel(CRect(40, 72, 440, 216)) {
+        setLineLayout(LineLayout::wrap);
+        // As high as its lines, over the dot area.
+        setAutoHeight(true);
+        auto font = SharedPointer<CFontDesc>::adopt(new CFontDesc("Arial", 13));
+        setFont(font.get());
+        setFontColor(CColor{0, 0, 0, 255});
+        setBackColor(CColor{255, 255, 224, 255});
+        setFrameColor(CColor{0, 0, 0, 255});
+        setHoriAlign(kCenterText);
+    }
+    CMouseEventResult onMouseDown(CPoint&, const CButtonState&) override {
+        setVisible(false);
+        return kMouseEventHandled;
+    }
+};
+
+EditorNotice* findNotice(CFrame* frame) {
+    for (int32_t i = 0; frame && i < frame->getNbViews(); ++i)
+        if (auto* notice = dynamic_cast<EditorNotice*>(frame->getView(i)))
+            return notice;
+    return nullptr;
+}
+
+constexpr const char* kNoDialogText =
+    "No file dialog could be opened: this desktop has no file chooser portal, "
+    "zenity or kdialog. Install one of them (for example the zenity package) to "
+    "import and export message files. (Click to close.)";
+
+} // namespace
+
+std::string MainVSTGUIEditor::getNotice() const {
+    const EditorNotice* notice = findNotice(frame);
+    return notice && notice->isVisible() ? notice->getText() : std::string();
+}
+
+void MainVSTGUIEditor::showNotice(const std::string& text) {
+    if (!frame || closing)
+        return;
+    EditorNotice* notice = findNotice(frame);
+    if (!notice) {
+        notice = new EditorNotice;
+        if (!frame->addView(notice))
+            return;
+    } else {
+        // On top again, where a click reaches it first.
+        frame->removeView(notice, false);
+        frame->addView(notice);
+    }
+    notice->setText(text);
+    notice->setVisible(true);
+    notice->invalid();
+}
+
+void MainVSTGUIEditor::onFileDialogEnd(CBaseObject* sender) {
+    auto* selector = static_cast<CNewFileSelector*>(sender);
+    if ((pendingFileTag & 0x3000) != 0 && selector->getNumSelectedFiles() == 1) {
+        sendFileSelect(selector->getSelectedFile(0));
+        // An import replaces a message; an export changes nothing that is saved.
+        const int32_t group = pendingFileTag & 0xFF00;
+        if (group == kFileTagImportPage || group == kFileTagImportText)
+            markProjectChanged();
+    } else if (!selector->wasDialogShown())
+        showNotice(kNoDialogText);
+}
+
+void MainVSTGUIEditor::onFileError(int32_t, const std::string& path, const std::string& reason) {
+    if (!frame || closing)
+        return;
+    std::string text = "The message file could not be written:\n" + path;
+    if (!reason.empty())
+        text += "\n(" + reason + ")";
+    text += "\n\nA file that was already there is unchanged.";
+    if (!showDesktopAlert({"Export SysEx Message File", text}, frame->getEventLoop()))
+        showNotice(text + " (Click to close.)");
+}
 
 void MainVSTGUIEditor::sendFileSelect(const char* path) {
     auto* controller = getController();

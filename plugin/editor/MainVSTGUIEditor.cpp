@@ -103,14 +103,7 @@ CMessageResult MainVSTGUIEditor::notify(CBaseObject* sender, IdStringPtr message
         return VSTGUIEditor::notify(sender, message);
     }
     if (message == CNewFileSelector::kSelectEndMessage && sender && sender == runningSelector) {
-        auto* selector = static_cast<CNewFileSelector*>(sender);
-        if ((pendingFileTag & 0x3000) != 0 && selector->getNumSelectedFiles() == 1) {
-            sendFileSelect(selector->getSelectedFile(0));
-            // An import replaces a message; an export changes nothing that is saved.
-            const int32_t group = pendingFileTag & 0xFF00;
-            if (group == kFileTagImportPage || group == kFileTagImportText)
-                markProjectChanged();
-        }
+        onFileDialogEnd(sender);
         pendingFileTag = 0;
         runningSelector = nullptr;
         return kMessageNotified;

@@ -5,6 +5,7 @@
 // processor's messages to it through EditorRelay).
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Control.h"
@@ -58,6 +59,8 @@ class MainVSTGUIEditor : public lumigui::VSTGUIEditor,
     void onValueUpdate(int32_t tag) override;
     // The engine record is going away: stop reading it.
     void detachEngine() override;
+    // An export failed: the desktop's message box says so (the notice below without one).
+    void onFileError(int32_t tag, const std::string& path, const std::string& reason) override;
 
     // Reads and draws every captured frame not yet read, as a timer tick does for
     // this view alone.
@@ -79,6 +82,9 @@ class MainVSTGUIEditor : public lumigui::VSTGUIEditor,
     lumigui::CView* getGlassOverlay() const { return glassOverlay; }
     ContFrame* getNavigation() const { return navigation; }
     int32_t getPendingFileTag() const { return pendingFileTag; }
+    // The text of the notice drawn over the editor when the desktop can neither ask for
+    // a file nor show a message box; empty while none is shown.
+    std::string getNotice() const;
 
   private:
     void buildViews();
@@ -98,6 +104,10 @@ class MainVSTGUIEditor : public lumigui::VSTGUIEditor,
     void sendFileSelect(const char* path);
     // The user changed what the state saves (never for what the host's MIDI changes).
     void markProjectChanged();
+    // A dialog ended: sends the chosen file, or tells the user that no dialog could open.
+    void onFileDialogEnd(lumigui::CBaseObject* selector);
+    // Draws `text` over the editor until it is clicked.
+    void showNotice(const std::string& text);
 
     DisplayEngine* engine = nullptr;
     SWBG* backlight = nullptr;

@@ -1,10 +1,25 @@
 #include "MessageFiles.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <system_error>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "SysexCodec.h"
 
@@ -121,10 +136,50 @@ int32_t countToFirstEnd(const ReceivedMessage& message) {
 }
 
 bool writeFile(const char* path, MessageFileType type, DisplayEngine& engine, MessageKind kind) {
-    std::ofstream out;
-    if (!openExportFile(path, type, out))
+    ExportFile file;
+    if (!file.open(path, type))
         return false;
-    return finishExportFile(out, exportContent(engine, kind, type));
+    return file.commit(exportContent(engine, kind, type));
+}
+
+// Creates `path` for writing, failing with EEXIST when it exists. Windows
+// writes a hex text in text mode, as the format has always been written there.
+std::FILE* createNewFile(const std::filesystem::path& path, MessageFileType type) {
+#ifdef _WIN32
+    const int mode = type == MessageFileType::Binary ? _O_BINARY : _O_TEXT;
+    const int fd =
+        _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | mode, _S_IREAD | _S_IWRITE);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* file = _fdopen(fd, type == MessageFileType::Binary ? "wb" : "w");
+    if (!file)
+        _close(fd);
+    return file;
+#else
+    (void)type;
+    // "x" never opens an existing file; the mode is a plain create's (0666 less the umask).
+    return std::fopen(path.c_str(), "wbx");
+#endif
+}
+
+// Moves `from` over `to`, replacing it; false with errno set.
+bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+#ifdef _WIN32
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING))
+        return true;
+    const DWORD code = GetLastError();
+    errno = code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION ? EACCES
+            : code == ERROR_DISK_FULL                                      ? ENOSPC
+                                                                           : EIO;
+    return false;
+#else
+    return std::rename(from.c_str(), to.c_str()) == 0;
+#endif
+}
+
+void removeFile(const std::filesystem::path& path) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
 }
 
 } // namespace
@@ -267,24 +322,97 @@ bool exportTextFile(DisplayEngine& engine, const char* path) {
     return writeFile(path, messageFileType(path), engine, MessageKind::Text);
 }
 
-bool openExportFile(const char* path, MessageFileType type, std::ofstream& out) {
-    if (type == MessageFileType::None)
-        return false;
-    const std::filesystem::path file = pathFromUtf8(path);
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(file, error);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        return false;
-    const auto mode = type == MessageFileType::Binary ? std::ios::binary : std::ios::openmode{};
-    out.open(file, mode | std::ios::out | std::ios::trunc);
-    return out.is_open();
+ExportFile::~ExportFile() {
+    if (file)
+        std::fclose(file);
+    if (!temporary.empty())
+        removeFile(temporary);
 }
 
-bool finishExportFile(std::ofstream& out, const std::string& content) {
-    out.write(content.data(), std::streamsize(content.size()));
-    // close() flushes; a full disk or a failing device shows up here.
-    out.close();
-    return !out.fail();
+void ExportFile::fail(int errorNumber) {
+    reason = std::strerror(errorNumber ? errorNumber : EIO);
+}
+
+bool ExportFile::open(const char* path, MessageFileType type) {
+    if (file || !temporary.empty())
+        return false;
+    if (type == MessageFileType::None) {
+        reason = "neither a .syx nor a .txt file";
+        return false;
+    }
+    target = pathFromUtf8(path);
+    std::error_code error;
+    // A link stays a link: the file it names is the one replaced.
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(target, error))) {
+        const std::filesystem::path resolved = std::filesystem::canonical(target, error);
+        if (!error)
+            target = resolved;
+    }
+    const std::filesystem::file_status status = std::filesystem::status(target, error);
+    const bool exists = std::filesystem::exists(status);
+    if (exists && !std::filesystem::is_regular_file(status)) {
+        fail(std::filesystem::is_directory(status) ? EISDIR : EINVAL);
+        return false;
+    }
+    // Hidden and named after the target, so a file left by a crash is recognisable.
+    std::random_device entropy;
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, ".%08x%08x.tmp", unsigned(entropy()),
+                      unsigned(entropy()));
+        temporary = target;
+        temporary.replace_filename(std::filesystem::path(".") += target.filename());
+        temporary += suffix;
+        errno = 0;
+        file = createNewFile(temporary, type);
+        if (file)
+            break;
+        const int errorNumber = errno;
+        temporary.clear();
+        if (errorNumber != EEXIST) {
+            fail(errorNumber);
+            return false;
+        }
+    }
+    if (!file) {
+        fail(EEXIST);
+        return false;
+    }
+#ifndef _WIN32
+    // The replacement keeps the permissions of the file it replaces.
+    if (exists)
+        std::filesystem::permissions(temporary, status.permissions(), error);
+#endif
+    return true;
+}
+
+bool ExportFile::commit(const std::string& content) {
+    if (!file) {
+        if (reason.empty())
+            fail(EBADF);
+        return false;
+    }
+    errno = 0;
+    bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size() &&
+                   std::fflush(file) == 0;
+    int errorNumber = errno;
+#ifndef _WIN32
+    // On the disk before it takes the name, so a crash cannot leave an empty file.
+    if (written && fsync(fileno(file)) != 0) {
+        written = false;
+        errorNumber = errno;
+    }
+#endif
+    const bool closed = std::fclose(file) == 0;
+    file = nullptr;
+    if (written && !closed)
+        errorNumber = errno;
+    if (!written || !closed || !replaceFile(temporary, target)) {
+        fail(written && closed ? errno : errorNumber);
+        return false;
+    }
+    temporary.clear();
+    return true;
 }
 
 std::string exportContent(DisplayEngine& engine, MessageKind kind, MessageFileType type) {

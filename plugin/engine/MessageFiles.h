@@ -10,7 +10,8 @@
 // refused file or text leaves the engine exactly as it was.
 
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -62,8 +63,9 @@ bool importPageFile(DisplayEngine& engine, const char* path);
 bool importTextFile(DisplayEngine& engine, const char* path);
 
 // Rebuild the message and write it in the path's file type, creating or
-// truncating the file. True only when every byte reached the file. Opening
-// comes first: a file that can't be opened leaves the messages unbuilt.
+// replacing the file (see ExportFile). True only when every byte reached the
+// file. Opening comes first: a file that can't be opened leaves the messages
+// unbuilt.
 bool exportPageFile(DisplayEngine& engine, const char* path);
 bool exportTextFile(DisplayEngine& engine, const char* path);
 
@@ -76,13 +78,36 @@ std::string exportContent(DisplayEngine& engine, MessageKind kind, MessageFileTy
 // line, so its first line is still the page message an import reads.
 std::string exportPageAndShowContent(DisplayEngine& engine, MessageFileType type);
 
-// The two halves of an export, so a caller can build the content under its
-// own lock and keep the file I/O outside it. Opening creates or truncates a
-// regular file of the path's type; an existing path that is anything else
-// (a named pipe would block until a reader appears) is not opened.
-bool openExportFile(const char* path, MessageFileType type, std::ofstream& out);
-// Writes and closes; true only when every byte reached the file.
-bool finishExportFile(std::ofstream& out, const std::string& content);
+// One export's file, in two halves so a caller can build the content under its
+// own lock and keep the file I/O outside it. The bytes go to a new file beside
+// the target, which takes the target's name only once all of them are written:
+// a write that fails (a full disk) leaves a file already there as it was.
+class ExportFile {
+  public:
+    ExportFile() = default;
+    // Removes the temporary file unless commit() succeeded.
+    ~ExportFile();
+    ExportFile(const ExportFile&) = delete;
+    ExportFile& operator=(const ExportFile&) = delete;
+
+    // Creates the temporary file for a target of the path's type. An existing
+    // path that is not a regular file (a named pipe would block until a reader
+    // appears, a device has no content to replace) is refused; a symbolic link
+    // is kept and the file it names is replaced.
+    bool open(const char* path, MessageFileType type);
+    // Writes, flushes and closes, then renames over the target; true only when
+    // every byte reached the file that now has the target's name.
+    bool commit(const std::string& content);
+    // Why open() or commit() failed, in the system's words.
+    const std::string& error() const { return reason; }
+
+  private:
+    void fail(int errorNumber);
+    std::filesystem::path target;
+    std::filesystem::path temporary;
+    std::FILE* file = nullptr;
+    std::string reason;
+};
 
 // messageText = the first n bytes (at most 32), each byte below 20H or from
 // 80H up replaced by a space; the rest NUL. n <= 0 gives an empty text.

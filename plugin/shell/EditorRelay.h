@@ -4,6 +4,7 @@
 // through every one whose view is open.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace lumipane {
@@ -31,6 +32,10 @@ class EditorRelay {
     virtual void refreshDisplay() = 0;
     // "GUIEditor:gbValueUpdate": redraw what the command with this tag changed.
     virtual void onValueUpdate(int32_t tag) = 0;
+    // "Processor:fileError": the export to `path` (UTF-8) with this file tag failed
+    // for `reason`; the user is told.
+    virtual void onFileError(int32_t /*tag*/, const std::string& /*path*/,
+                             const std::string& /*reason*/) {}
 };
 
 } // namespace lumipane

@@ -208,6 +208,21 @@ tresult PLUGIN_API MainVSTController::notify(IMessage* message) {
     }
 }
 
+namespace {
+
+// A text attribute: its bytes up to the first NUL (all of them without one).
+bool textAttribute(IAttributeList* attributes, const char* key, std::string& text) {
+    const void* data = nullptr;
+    uint32 size = 0;
+    if (attributes->getBinary(key, data, size) != kResultOk || (!data && size > 0))
+        return false;
+    const char* bytes = static_cast<const char*>(data);
+    text.assign(bytes, size > 0 ? strnlen(bytes, size) : 0);
+    return true;
+}
+
+} // namespace
+
 tresult MainVSTController::relayToEditors(IMessage* message) {
     const char* id = message->getMessageID();
     if (!id)
@@ -253,6 +268,15 @@ tresult MainVSTController::relayToEditors(IMessage* message) {
             std::memcpy(&engine, data, sizeof(engine));
             forEachOpenView([&](EditorRelay& view) { view.attachEngine(engine); });
         }
+        return kResultOk;
+    }
+    if (std::strcmp(id, msg::kFileError) == 0) {
+        int64 tag = 0;
+        std::string path, reason;
+        if (editor && attributes && attributes->getInt(msg::kTag, tag) == kResultOk &&
+            textAttribute(attributes, msg::kPath, path) &&
+            textAttribute(attributes, msg::kReason, reason))
+            editor->onFileError(int32_t(tag), path, reason);
         return kResultOk;
     }
     if (std::strcmp(id, msg::kUiUpdate) == 0 || std::strcmp(id, msg::kProcessorSetState) == 0) {

@@ -388,6 +388,23 @@ std::string pathFromAttribute(const void* data, uint32 size) {
     return std::string(bytes, nul ? size_t(static_cast<const char*>(nul) - bytes) : size_t(size));
 }
 
+// "Processor:fileError": the export of `path` failed for `reason`.
+void sendFileError(const ComponentBase& processor, int32_t tag, const std::string& path,
+                   const std::string& reason) {
+    IMessage* message = processor.allocateMessage();
+    if (!message)
+        return;
+    message->setMessageID(msg::kFileError);
+    if (IAttributeList* attributes = message->getAttributes()) {
+        attributes->setInt(msg::kTag, int64(tag));
+        // Both with their terminating NUL, as the editor sends a path.
+        attributes->setBinary(msg::kPath, path.c_str(), uint32(path.size() + 1));
+        attributes->setBinary(msg::kReason, reason.c_str(), uint32(reason.size() + 1));
+    }
+    processor.sendMessage(message);
+    message->release();
+}
+
 } // namespace
 
 tresult MainVSTProcessor::onFileSelect(IMessage* message) {
@@ -425,20 +442,24 @@ tresult MainVSTProcessor::onFileSelect(IMessage* message) {
         const MessageFileType type = messageFileType(path.c_str());
         // Opened first, as a plain export does: a file that can't be opened
         // leaves the messages unbuilt. Written after the lock is released.
-        std::ofstream out;
-        if (!openExportFile(path.c_str(), type, out))
-            return kResultOk;
-        std::string content;
-        {
-            UiEngineLock lock(*engine);
-            content = group == kFileTagExportPageAndShow
-                          ? exportPageAndShowContent(*engine, type)
-                          : exportContent(*engine,
-                                          group == kFileTagExportPage ? MessageKind::Page
-                                                                      : MessageKind::Text,
-                                          type);
+        ExportFile file;
+        bool written = file.open(path.c_str(), type);
+        if (written) {
+            std::string content;
+            {
+                UiEngineLock lock(*engine);
+                content = group == kFileTagExportPageAndShow
+                              ? exportPageAndShowContent(*engine, type)
+                              : exportContent(*engine,
+                                              group == kFileTagExportPage ? MessageKind::Page
+                                                                          : MessageKind::Text,
+                                              type);
+            }
+            written = file.commit(content);
         }
-        finishExportFile(out, content);
+        // The user chose the file and waits for it: a failure is told, never dropped.
+        if (!written)
+            sendFileError(*this, int32_t(tag), path, file.error());
     }
     return kResultOk;
 }

@@ -92,7 +92,8 @@ class AuthoringTest : public ::testing::Test {
 
     AuthoringTest()
         : noWayland("WAYLAND_DISPLAY", nullptr), noX11("DISPLAY", nullptr),
-          onlyStandIns("PATH", bin.path.c_str()),
+          onlyStandIns("PATH", bin.path.c_str()), noSessionBus("DBUS_SESSION_BUS_ADDRESS", nullptr),
+          noRuntimeDir("XDG_RUNTIME_DIR", nullptr),
           argsEnv("LUMIPANE_TEST_DIALOG_ARGS", bin.file("args").c_str()) {}
 
     EditorHarness& harness() {
@@ -179,6 +180,9 @@ class AuthoringTest : public ::testing::Test {
     ScopedEnv noWayland;
     ScopedEnv noX11;
     ScopedEnv onlyStandIns;
+    // Dialogs come from the stand-in program, never a portal on the desktop's bus.
+    ScopedEnv noSessionBus;
+    ScopedEnv noRuntimeDir;
     ScopedEnv argsEnv;
 
   protected:

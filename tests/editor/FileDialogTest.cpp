@@ -3,11 +3,14 @@
 // files that can't be written or bring nothing usable.
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <sys/resource.h>
 
 #include "AuthoringFixture.h"
+#include "DesktopAlert.h"
 
 namespace lumipane::test {
 namespace {
@@ -46,6 +49,12 @@ constexpr DialogButton kExportPage{kScreenEditor, 0, 434, 162};
 class FileDialog : public AuthoringTest {
   protected:
     void SetUp() override {
+        // The desktop's message box, recorded; `alertsShow` false plays a desktop
+        // without one.
+        lumigui::setAlertPresenter([this](const lumigui::AlertRequest& r, lumigui::EventLoopPtr) {
+            alerts.push_back(r);
+            return alertsShow;
+        });
         installDialog();
         harness();
         // The messages are rebuilt as the editor's own screen commands do.
@@ -77,6 +86,21 @@ class FileDialog : public AuthoringTest {
         ASSERT_EQ(harness().plugin().sendValueChange(0x8004, 3.0 / 9.0), Steinberg::kResultOk);
         ASSERT_EQ(harness().plugin().sendValueChange(0x1115, 0.0), Steinberg::kResultOk);
     }
+    void TearDown() override { lumigui::setAlertPresenter({}); }
+    // Runs the dialog with files limited to 16 bytes, as a full disk would limit them.
+    void runDialogOnAFullDisk(const DialogButton& button, const std::string& path) {
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        void (*savedHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit tiny = saved;
+        tiny.rlim_cur = 16;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+        runDialog(button, path);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, savedHandler);
+    }
+    std::vector<lumigui::AlertRequest> alerts;
+    bool alertsShow = true;
     size_t uiUpdates() const {
         size_t n = 0;
         for (const SeenMessage& m : h->plugin().seen)
@@ -261,9 +285,14 @@ TEST_F(FileDialog, AnExportThatCannotBeWrittenChangesNothing) {
     };
     for (const std::string& path : unwritable) {
         SCOPED_TRACE(path);
+        alerts.clear();
         runDialog(kExportPage, path);
         runDialog(kExportText, path);
         EXPECT_EQ(Authored(engine()), authored);
+        // The user is told each time, in the desktop's box naming the file.
+        ASSERT_EQ(alerts.size(), 2u);
+        for (const lumigui::AlertRequest& alert : alerts)
+            EXPECT_NE(alert.text.find(path), std::string::npos) << alert.text;
     }
     EXPECT_FALSE(std::filesystem::exists(files.file("no-such-folder")));
     EXPECT_FALSE(std::filesystem::exists(files.file("shouting.TXT")));
@@ -314,15 +343,60 @@ TEST_F(FileDialog, ACancelledDialogSendsNothing) {
     EXPECT_FALSE(std::filesystem::exists(files.file("b.txt")));
 }
 
-TEST_F(FileDialog, WithoutADialogProgramNothingHappens) {
+TEST_F(FileDialog, AFailedExportKeepsTheFileThatWasThereAndTellsTheUser) {
+    drawSomething();
+    const Authored authored(engine());
+    const std::string before(1000, 'x');
+    struct Case {
+        DialogButton button;
+        const char* name;
+    };
+    for (const Case& c : {Case{kExportPage, "page.syx"}, Case{kExportPage, "page.txt"},
+                          Case{kExportText, "text.syx"}, Case{kExportText, "text.txt"}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = files.file(c.name);
+        std::ofstream(path, std::ios::binary) << before;
+        alerts.clear();
+        runDialogOnAFullDisk(c.button, path);
+        EXPECT_EQ(readWholeFile(path), before);
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].title, "Export SysEx Message File");
+        EXPECT_NE(alerts[0].text.find(path), std::string::npos) << alerts[0].text;
+        EXPECT_NE(alerts[0].text.find("unchanged"), std::string::npos) << alerts[0].text;
+        // Told in the box, not over the display.
+        EXPECT_EQ(harness().editor().getNotice(), "");
+        EXPECT_EQ(Authored(engine()), authored);
+        // With room again, the same export replaces the file and tells nothing.
+        runDialog(c.button, path);
+        EXPECT_NE(readWholeFile(path), before);
+        EXPECT_EQ(alerts.size(), 1u);
+    }
+}
+
+TEST_F(FileDialog, WithoutAMessageBoxAFailedExportIsToldInTheEditor) {
+    alertsShow = false;
+    const std::string path = files.file("no-such-folder/page.syx");
+    runDialog(kExportPage, path);
+    EXPECT_EQ(alerts.size(), 1u);
+    EXPECT_NE(harness().editor().getNotice().find(path), std::string::npos);
+    // A click takes the notice away.
+    click(240, 80); // on the notice's first line
+    EXPECT_EQ(harness().editor().getNotice(), "");
+}
+
+TEST_F(FileDialog, WithoutAnyDialogTheEditorSaysSoAndNothingHappens) {
     std::filesystem::remove(bin.file("zenity"));
     drawSomething();
     const Authored authored(engine());
     clearSeen();
-    press(kImportPage);
-    ASSERT_TRUE(waitForDialogEnd());
-    press(kExportPage);
-    ASSERT_TRUE(waitForDialogEnd());
+    for (const DialogButton& button : {kImportPage, kExportPage}) {
+        press(button);
+        ASSERT_TRUE(waitForDialogEnd());
+        EXPECT_NE(harness().editor().getNotice().find("No file dialog could be opened"),
+                  std::string::npos);
+        click(240, 80); // on the notice's first line
+        EXPECT_EQ(harness().editor().getNotice(), "");
+    }
     EXPECT_EQ(uiUpdates(), 0u);
     EXPECT_EQ(Authored(engine()), authored);
 }

@@ -13,6 +13,8 @@
 #ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #include "EngineTestFixtures.h"
@@ -421,6 +423,54 @@ TEST_F(MessageFiles, ExportReportsAFailedWrite) {
     const std::string device = scratch.file("full.syx");
     std::filesystem::create_symlink("/dev/full", device);
     EXPECT_FALSE(exportPageFile(engine, device.c_str()));
+}
+#endif
+
+#ifndef _WIN32
+TEST_F(MessageFiles, AFailedExportLeavesTheFileThatWasThere) {
+    // A full disk, played by a file-size limit in a child process: the export fails
+    // and the 1,000 bytes that were there stay, with no temporary file left beside.
+    for (const char* name : {"old.syx", "old.txt"}) {
+        for (const bool page : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (page ? " page" : " text"));
+            const std::string path = scratch.file(name);
+            const std::string before(1000, 'x');
+            writeText(path, before);
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                std::signal(SIGXFSZ, SIG_IGN);
+                rlimit tiny{16, 16};
+                setrlimit(RLIMIT_FSIZE, &tiny);
+                const bool written = page ? exportPageFile(engine, path.c_str())
+                                          : exportTextFile(engine, path.c_str());
+                _exit(written ? 1 : 0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 0) << "the export claimed success";
+            EXPECT_EQ(readWholeFile(path), before);
+            for (const auto& entry : std::filesystem::directory_iterator(scratch.path()))
+                EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+        }
+    }
+}
+
+TEST_F(MessageFiles, AnExportReplacesTheFileALinkNamesAndKeepsItsPermissions) {
+    fillPagesWithPattern(engine);
+    const std::string real = scratch.file("real.syx");
+    const std::string link = scratch.file("link.syx");
+    writeText(real, std::string(1000, 'x'));
+    ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+    std::filesystem::create_symlink(real, link);
+    ASSERT_TRUE(exportPageFile(engine, link.c_str()));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(readWholeFile(real),
+              exportContent(engine, MessageKind::Page, MessageFileType::Binary));
+    struct stat info {};
+    ASSERT_EQ(stat(real.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 #endif
 

@@ -2,6 +2,7 @@
 // and answers a path.
 
 #include "FileSelector.h"
+#include "DesktopAlert.h"
 #include "GuiTestSupport.h"
 #include "linux/DialogProgram.h"
 
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,12 +49,23 @@ class FileSelectorTest : public ::testing::Test {
         savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
         setenv("PATH", bin.path.c_str(), 1);
         setenv("LUMIGUI_DIALOG_ARGS", argsFile().c_str(), 1);
+        // The stand-in program answers, never a portal on the desktop's session bus.
+        if (const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+            savedBus = bus;
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"))
+            savedRuntime = runtime;
+        unsetenv("XDG_RUNTIME_DIR");
         loop = std::make_shared<ManualEventLoop>();
         setDefaultEventLoop(loop);
     }
     void TearDown() override {
         setDefaultEventLoop(nullptr);
         setenv("PATH", savedPath.c_str(), 1);
+        if (savedBus)
+            setenv("DBUS_SESSION_BUS_ADDRESS", savedBus->c_str(), 1);
+        if (savedRuntime)
+            setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1);
         unsetenv("LUMIGUI_DIALOG_ANSWER");
         unsetenv("LUMIGUI_DIALOG_EXIT");
     }
@@ -108,6 +121,7 @@ class FileSelectorTest : public ::testing::Test {
     test::TempFolder bin;
     test::TempFolder files;
     std::string savedPath;
+    std::optional<std::string> savedBus, savedRuntime;
     std::shared_ptr<ManualEventLoop> loop;
 };
 
@@ -127,6 +141,25 @@ TEST_F(FileSelectorTest, OpenDialogGetsItsArgumentVectorAndReturnsThePathWithout
     };
     EXPECT_EQ(recordedArguments(), expected);
     recorder->forget();
+}
+
+TEST_F(FileSelectorTest, TheMessageBoxIsTheDialogProgramsOwn) {
+    const AlertRequest request{"Export SysEx Message File", "Not written:\n/tmp/a b.syx"};
+    // Nothing on PATH shows a box: the caller must tell the user another way.
+    EXPECT_FALSE(showPlatformAlert(request, loop));
+    const auto shown = [&](const std::vector<std::string>& expected) {
+        std::filesystem::remove(argsFile());
+        ASSERT_TRUE(showPlatformAlert(request, loop));
+        // The box goes on without anyone waiting, and leaves nothing behind.
+        EXPECT_TRUE(loop->runUntil(
+            [&] { return loop->watchCount() == 0 && loop->timerCount() == 0; }, 5000));
+        EXPECT_EQ(recordedArguments(), expected);
+    };
+    installStandIn("kdialog");
+    shown({bin.file("kdialog"), "--title", request.title, "--error", request.text});
+    installStandIn("zenity");
+    shown({bin.file("zenity"), "--error", "--no-markup", "--title=" + request.title,
+           "--text=" + request.text});
 }
 
 TEST_F(FileSelectorTest, SaveNameWithoutExtensionGetsTheDefaultOne) {

@@ -120,6 +120,10 @@ class HostProcess {
         if (pid == 0) {
             setenv("DISPLAY", display.c_str(), 1);
             setenv("PATH", path.c_str(), 1);
+            // The stand-in dialog program answers, never a file chooser portal of
+            // the desktop the tests run on.
+            unsetenv("DBUS_SESSION_BUS_ADDRESS");
+            unsetenv("XDG_RUNTIME_DIR");
             std::vector<char*> argv{const_cast<char*>(host.c_str())};
             if (secondWindow)
                 argv.push_back(const_cast<char*>("--secondWindow"));

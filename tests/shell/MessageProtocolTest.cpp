@@ -295,7 +295,9 @@ TEST_F(MessageProtocolTest, ExportToANamedPipeReturnsWithoutWaitingForAReader) {
         }
         EXPECT_EQ(sent.get(), kResultOk);
         EXPECT_TRUE(std::filesystem::is_fifo(pipe));
-        EXPECT_TRUE(harness->seen.empty());
+        // Nothing was written, and the editor is told so.
+        EXPECT_EQ(harness->seenIds(), Ids{"Processor:fileError"});
+        harness->clearSeen();
     }
 }
 #endif

@@ -98,6 +98,14 @@ std::vector<std::string> dialogArguments(const DialogRequest& request) {
     return {};
 }
 
+std::vector<std::string> alertArguments(const std::string& title, const std::string& text) {
+    if (std::string zenity = findProgram("zenity"); !zenity.empty())
+        return {zenity, "--error", "--no-markup", "--title=" + title, "--text=" + text};
+    if (std::string kdialog = findProgram("kdialog"); !kdialog.empty())
+        return {kdialog, "--title", title, "--error", text};
+    return {};
+}
+
 std::vector<std::string> parseDialogAnswer(const std::string& output, const DialogRequest& r) {
     std::vector<std::string> paths;
     size_t start = 0;

@@ -19,6 +19,9 @@ std::vector<std::string> zenityArguments(const std::string& zenityPath, const Di
 std::vector<std::string> kdialogArguments(const std::string& kdialogPath, const DialogRequest& r);
 // The argument vector for the first dialog program found; empty when there is none.
 std::vector<std::string> dialogArguments(const DialogRequest& request);
+// A message box with an OK button: zenity --error, else kdialog --error; empty when
+// neither program is there.
+std::vector<std::string> alertArguments(const std::string& title, const std::string& text);
 // The chosen paths from the program's output: one per line, without the line ends; a
 // save name without extension gets the default one.
 std::vector<std::string> parseDialogAnswer(const std::string& output, const DialogRequest& r);

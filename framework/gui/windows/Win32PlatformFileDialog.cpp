@@ -31,7 +31,7 @@ class Win32PlatformFileDialog : public IPlatformFileDialog {
                 // Modal to the window the user works in: the host's, holding the editor.
                 std::vector<std::string> paths = runWin32FileDialog(request, GetActiveWindow());
                 if (!state->abandoned)
-                    done(std::move(paths));
+                    done(std::move(paths), true);
             });
         if (!state->timer)
             state->loop = nullptr;
