@@ -124,6 +124,8 @@ tresult PLUGIN_API VSTGUIEditor::attachedOffscreen() {
         close();
         return kResultFalse;
     }
+    // A factor the host gave before the view opened sizes the image from the start.
+    frame->setScaleFactor(contentScale);
     offscreen = std::make_unique<OffscreenDriver>(frame);
     // One clock for the frame's timers and the idle timer: the driver's, moved by the host.
     hostLoop = EventLoopPtr(std::shared_ptr<void>{}, &offscreen->loop());
