@@ -197,6 +197,15 @@ tresult PLUGIN_API VSTGUIEditor::onKeyUp(char16 key, int16 keyCode, int16 modifi
     return (used || pressTaken) ? kResultTrue : kResultFalse;
 }
 
+tresult PLUGIN_API VSTGUIEditor::onFocus(TBool state) {
+    // The keyboard went to the host: an entry being typed ends as if the user ended it,
+    // so nothing typed is lost and no view keeps asking for keys. Regained, nothing
+    // starts until the user clicks.
+    if (!state && frame)
+        frame->setFocusView(nullptr);
+    return kResultTrue;
+}
+
 tresult PLUGIN_API VSTGUIEditor::setContentScaleFactor(ScaleFactor factor) {
     if (!(factor >= CFrame::kMinScaleFactor && factor <= CFrame::kMaxScaleFactor))
         return kResultFalse;

@@ -58,6 +58,7 @@ class VSTGUIEditor : public Steinberg::Vst::EditorView,
     Steinberg::tresult PLUGIN_API onKeyUp(Steinberg::char16 key, Steinberg::int16 keyCode,
                                           Steinberg::int16 modifiers) override;
     Steinberg::tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) override;
+    Steinberg::tresult PLUGIN_API onFocus(Steinberg::TBool state) override;
     Steinberg::tresult PLUGIN_API canResize() override { return Steinberg::kResultFalse; }
     // Accepts factors from CFrame::kMinScaleFactor to kMaxScaleFactor.
     Steinberg::tresult PLUGIN_API setContentScaleFactor(ScaleFactor factor) override;
