@@ -529,6 +529,14 @@ TEST_F(HostHabits, ContentScaleInAnyOrderSizesTheViewAndItsPicture) {
         EXPECT_EQ(view.plugView()->onSize(&other), kResultFalse);
         ViewRect same = size;
         EXPECT_EQ(view.plugView()->onSize(&same), kResultTrue);
+        // Asked to check another size although it cannot resize (Ableton Live does), the
+        // view answers with its own, where the host put it.
+        ViewRect proposed(20, 30, 20 + size.getWidth() + 37, 30 + size.getHeight() - 11);
+        EXPECT_EQ(view.plugView()->checkSizeConstraint(&proposed), kResultTrue);
+        EXPECT_EQ(proposed.left, 20);
+        EXPECT_EQ(proposed.top, 30);
+        EXPECT_EQ(proposed.getWidth(), size.getWidth());
+        EXPECT_EQ(proposed.getHeight(), size.getHeight());
         view.plugView()->setFrame(nullptr);
     }
 }

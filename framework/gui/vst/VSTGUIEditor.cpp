@@ -197,6 +197,17 @@ tresult PLUGIN_API VSTGUIEditor::onKeyUp(char16 key, int16 keyCode, int16 modifi
     return (used || pressTaken) ? kResultTrue : kResultFalse;
 }
 
+tresult PLUGIN_API VSTGUIEditor::checkSizeConstraint(ViewRect* rect) {
+    // Hosts ask even of a view that cannot resize: the answer is its one size, kept
+    // where the host placed it.
+    if (!rect)
+        return kInvalidArgument;
+    const ViewRect own = getRect();
+    rect->right = rect->left + own.getWidth();
+    rect->bottom = rect->top + own.getHeight();
+    return kResultTrue;
+}
+
 tresult PLUGIN_API VSTGUIEditor::onFocus(TBool state) {
     // The keyboard went to the host: an entry being typed ends as if the user ended it,
     // so nothing typed is lost and no view keeps asking for keys. Regained, nothing
