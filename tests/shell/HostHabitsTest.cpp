@@ -16,6 +16,8 @@
 #include "IOffscreenPlugView.h"
 #include "ShellFixture.h"
 #include "SysexCodec.h"
+#include "base/source/fobject.h"
+#include "pluginterfaces/base/ibstream.h"
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
@@ -374,6 +376,82 @@ TEST_F(HostHabits, StateCallsOnAnotherThreadAreShownByTheOpenViewOnItsOwn) {
     fresh.advance(100);
     view.advance(33);
     EXPECT_EQ(differingPixels(view.picture(), fresh.picture()), 0u);
+}
+
+// A host's stream that hands the record out in pieces of `piece` bytes, answering each
+// read with `status` (hosts differ: Wavelab returns a failure code with the bytes).
+class PiecewiseStream : public FObject, public IBStream {
+  public:
+    PiecewiseStream(std::vector<uint8_t> bytes, int32 piece, tresult status)
+        : bytes(std::move(bytes)), piece(piece), status(status) {}
+    tresult PLUGIN_API read(void* buffer, int32 numBytes, int32* numBytesRead) override {
+        const int32 left = int32(bytes.size()) - position;
+        const int32 count = std::max(0, std::min({numBytes, piece, left}));
+        if (count > 0)
+            std::memcpy(buffer, bytes.data() + position, size_t(count));
+        position += count;
+        if (numBytesRead)
+            *numBytesRead = count;
+        return count > 0 ? status : kResultFalse;
+    }
+    tresult PLUGIN_API write(void*, int32, int32*) override { return kResultFalse; }
+    tresult PLUGIN_API seek(int64 pos, int32 mode, int64* result) override {
+        if (mode != IBStream::kIBSeekSet || pos < 0 || pos > int64(bytes.size()))
+            return kResultFalse;
+        position = int32(pos);
+        if (result)
+            *result = pos;
+        return kResultOk;
+    }
+    tresult PLUGIN_API tell(int64* pos) override {
+        if (pos)
+            *pos = position;
+        return kResultOk;
+    }
+
+    OBJ_METHODS(PiecewiseStream, FObject)
+    DEFINE_INTERFACES
+    DEF_INTERFACE(IBStream)
+    END_DEFINE_INTERFACES(FObject)
+    REFCOUNT_METHODS(FObject)
+
+  private:
+    std::vector<uint8_t> bytes;
+    int32 piece;
+    tresult status;
+    int32 position = 0;
+};
+
+struct StreamCase {
+    const char* name;
+    int32 piece;
+    tresult status;
+};
+
+TEST_F(HostHabits, AStateHandedOverInPiecesOrWithAFailureCodeAlongsideItsBytesIsRestored) {
+    const std::vector<uint8_t> state = changedState(*module);
+    const std::vector<uint8_t> defaults = harness->saveState();
+    ASSERT_NE(state, defaults);
+    const StreamCase cases[] = {
+        {"whole", 1 << 20, kResultOk},
+        {"in pieces of seven bytes", 7, kResultOk},
+        {"a byte at a time", 1, kResultOk},
+        {"whole, with a failure code", 1 << 20, kResultFalse},
+        {"in pieces, each with a failure code", 100, kResultFalse},
+    };
+    for (const StreamCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(harness->loadState(defaults), kResultOk);
+        IPtr<PiecewiseStream> stream = owned(new PiecewiseStream(state, c.piece, c.status));
+        EXPECT_EQ(harness->component()->setState(stream), kResultOk);
+        EXPECT_EQ(harness->saveState(), state);
+    }
+    // A stream that ends early is still refused and changes nothing.
+    ASSERT_EQ(harness->loadState(defaults), kResultOk);
+    IPtr<PiecewiseStream> cut = owned(new PiecewiseStream(
+        std::vector<uint8_t>(state.begin(), state.end() - 1), 100, kResultFalse));
+    EXPECT_EQ(harness->component()->setState(cut), kResultFalse);
+    EXPECT_EQ(harness->saveState(), defaults);
 }
 
 // createView before the state calls and after them end on the same picture.
