@@ -23,6 +23,7 @@
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/vstspeaker.h"
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -502,6 +503,68 @@ TEST_F(HostHabits, DeactivationWhileTheViewDrawsKeepsItsPictureAndReactivationRe
     harness->process(64);
     view.advance(100);
     EXPECT_EQ(differingPixels(view.picture(), referencePicture(*module, 5, 0xF000)), 0u);
+}
+
+// Calls the interface wants while the processor is inactive, made while it is active:
+// old Bitwig and Cakewalk switch buses on and off, Wavelab sets the arrangement from
+// inside its set-up. They are answered without harm and the display goes on.
+struct ActiveCallCase {
+    const char* name;
+    std::function<tresult(PluginHarness&)> call;
+    tresult expected;
+};
+
+TEST_F(HostHabits, BusCallsWhileActiveLeaveTheDisplayWorking) {
+    const ActiveCallCase cases[] = {
+        {"output bus off",
+         [](PluginHarness& p) { return p.component()->activateBus(kAudio, kOutput, 0, false); },
+         kResultOk},
+        {"output bus on",
+         [](PluginHarness& p) { return p.component()->activateBus(kAudio, kOutput, 0, true); },
+         kResultOk},
+        {"event bus off",
+         [](PluginHarness& p) { return p.component()->activateBus(kEvent, kInput, 0, false); },
+         kResultOk},
+        {"event bus on",
+         [](PluginHarness& p) { return p.component()->activateBus(kEvent, kInput, 0, true); },
+         kResultOk},
+        {"a bus that does not exist",
+         [](PluginHarness& p) { return p.component()->activateBus(kAudio, kOutput, 3, false); },
+         kInvalidArgument},
+        {"the stereo arrangement again",
+         [](PluginHarness& p) {
+             SpeakerArrangement stereo = SpeakerArr::kStereo;
+             return p.processor()->setBusArrangements(nullptr, 0, &stereo, 1);
+         },
+         kResultTrue},
+        {"a mono arrangement",
+         [](PluginHarness& p) {
+             SpeakerArrangement mono = SpeakerArr::kMono;
+             return p.processor()->setBusArrangements(nullptr, 0, &mono, 1);
+         },
+         kResultFalse},
+        {"set-up again",
+         [](PluginHarness& p) {
+             ProcessSetup setup{kRealtime, kSample32, kLargestBlock, 48000.0};
+             return p.processor()->setupProcessing(setup);
+         },
+         kResultOk},
+    };
+    int round = 0;
+    for (const ActiveCallCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.call(*harness), c.expected);
+        const int page = round % kPageCount;
+        const uint32_t row = 0x8000u >> round;
+        playPage(*harness, page, row, 5);
+        harness->buffers().fillOutputs(0.25f);
+        ASSERT_EQ(harness->process(128), kResultOk);
+        EXPECT_EQ(harness->engine().dotPages[page][0], row);
+        EXPECT_EQ(harness->engine().shownPage, page);
+        const float* left = harness->buffers().output(0, 0);
+        EXPECT_TRUE(std::all_of(left, left + 128, [](float v) { return v == 0.0f; }));
+        ++round;
+    }
 }
 
 // A host frame that answers resizeView by confirming the size through onSize at once,
