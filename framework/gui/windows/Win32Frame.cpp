@@ -2,6 +2,8 @@
 // painted into an off-screen surface (the frame's background makes its pixels opaque),
 // copied into a DIB section and blitted on WM_PAINT;
 // WM_PRINTCLIENT answers from the same pixels, so PrintWindow reads the picture back.
+// The keyboard stays with the host (its shortcuts, its transport keys) except while a
+// text field is edited: a click into one takes it, the end of the editing gives it back.
 #include "Frame.h"
 #include "OffscreenSurface.h"
 #include "Win32Input.h"
@@ -67,6 +69,8 @@ class Win32Frame : public IPlatformFrame {
         if (paintTimerId)
             loop->removeTimer(paintTimerId);
         if (window) {
+            if (GetFocus() == window)
+                returnKeyboard();
             SetWindowLongPtrW(window, GWLP_USERDATA, 0);
             DestroyWindow(window);
             if (--openWindows == 0)
@@ -88,7 +92,10 @@ class Win32Frame : public IPlatformFrame {
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         if (!createBuffers())
             return false;
-        paintTimerId = loop->addTimer(kPaintPeriodMs, [this] { present(); });
+        paintTimerId = loop->addTimer(kPaintPeriodMs, [this] {
+            present();
+            followEditing(false);
+        });
         return paintTimerId != 0;
     }
 
@@ -106,6 +113,7 @@ class Win32Frame : public IPlatformFrame {
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) {
         // The frame may be closed by a handler; the platform goes with it.
         SharedPointer<CView> keepFrame(&frame);
+        CFrame& liveFrame = frame;
         switch (message) {
         case WM_PAINT: {
             present();
@@ -135,12 +143,16 @@ class Win32Frame : public IPlatformFrame {
         case WM_XBUTTONDOWN:
         case WM_XBUTTONDBLCLK:
             mouseDown(message, wParam, lParam);
+            if (!liveFrame.isClosing())
+                followEditing(true);
             return message >= WM_XBUTTONDOWN ? TRUE : 0;
         case WM_LBUTTONUP:
         case WM_RBUTTONUP:
         case WM_MBUTTONUP:
         case WM_XBUTTONUP:
             mouseUp(message, wParam, lParam);
+            if (!liveFrame.isClosing())
+                followEditing(true);
             return message == WM_XBUTTONUP ? TRUE : 0;
         case WM_MOUSEMOVE:
             if (!frame.isClosing())
@@ -156,15 +168,23 @@ class Win32Frame : public IPlatformFrame {
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
         case WM_KEYUP:
-        case WM_SYSKEYUP:
-            if (key(message, wParam))
+        case WM_SYSKEYUP: {
+            const bool used = key(message, wParam);
+            if (!liveFrame.isClosing())
+                followEditing(false);
+            if (used)
                 return 0;
             break;
+        }
         case WM_CHAR:
-        case WM_SYSCHAR:
-            if (character(static_cast<char16_t>(wParam)))
+        case WM_SYSCHAR: {
+            const bool used = character(static_cast<char16_t>(wParam));
+            if (!liveFrame.isClosing())
+                followEditing(false);
+            if (used)
                 return 0;
             break;
+        }
         default:
             break;
         }
@@ -268,13 +288,32 @@ class Win32Frame : public IPlatformFrame {
         }
     }
 
+    // The window holds the keyboard only while a text field is edited (the frame has a
+    // focus view). Only the user's input into the window takes it; anything may end it.
+    void followEditing(bool fromInput) {
+        const bool editing = frame.getFocusView() != nullptr && !frame.isClosing();
+        HWND focused = GetFocus();
+        if (editing && fromInput && focused != window) {
+            hostFocus = focused;
+            SetFocus(window);
+        } else if (!editing && focused == window) {
+            returnKeyboard();
+        }
+    }
+
+    // To the host's window that had the keyboard before, else to the top-level window.
+    void returnKeyboard() {
+        HWND back = hostFocus && IsWindow(hostFocus) ? hostFocus : GetAncestor(window, GA_ROOT);
+        hostFocus = nullptr;
+        SetFocus(back != window ? back : nullptr);
+    }
+
     void mouseDown(UINT message, WPARAM wParam, LPARAM lParam) {
         if (frame.isClosing())
             return;
-        // A click gives the window the keyboard, for the text entry; held buttons keep
-        // the mouse, so a drag goes on outside the window.
         if (GetFocus() != window)
-            SetFocus(window);
+            hostFocus = GetFocus();
+        // Held buttons keep the mouse, so a drag goes on outside the window.
         const int32_t button = buttonOf(message, wParam);
         if (!heldButtons)
             SetCapture(window);
@@ -350,6 +389,8 @@ class Win32Frame : public IPlatformFrame {
     uint32_t* bits = nullptr;
     uint64_t paintTimerId = 0;
     int32_t heldButtons = 0;
+    // The window that had the keyboard before the window took it.
+    HWND hostFocus = nullptr;
     Utf16Joiner joiner;
 };
 
