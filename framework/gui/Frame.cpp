@@ -102,6 +102,16 @@ void CFrame::setFocusView(CView* view) {
     }
     if (view && focusView == view)
         view->takeFocus();
+    updateKeyboard();
+}
+
+void CFrame::updateKeyboard() {
+    const bool wanted = !closing && (focusView || modalView);
+    if (wanted == keyboardWanted)
+        return;
+    keyboardWanted = wanted;
+    if (platform)
+        platform->keyboardWanted(wanted);
 }
 
 void CFrame::setModalView(CView* view) {
@@ -111,6 +121,7 @@ void CFrame::setModalView(CView* view) {
     modalView = SharedPointer<CView>(view);
     view->attached(this);
     view->invalid();
+    updateKeyboard();
 }
 
 void CFrame::endModalView() {
@@ -121,6 +132,7 @@ void CFrame::endModalView() {
     modalHasMouse = false;
     view->invalid();
     view->removed(this);
+    updateKeyboard();
 }
 
 void CFrame::idle() {

@@ -84,6 +84,8 @@ class CFrame : public CViewContainer {
 
   private:
     void tearDown();
+    // Tells the platform when the keys start or stop being wanted.
+    void updateKeyboard();
 
     VSTGUIEditorInterface* editor;
     EventLoopPtr eventLoop;
@@ -92,6 +94,7 @@ class CFrame : public CViewContainer {
     CView* focusView = nullptr;
     SharedPointer<CView> modalView;
     bool modalHasMouse = false;
+    bool keyboardWanted = false;
     bool closing = false;
     bool tornDown = false;
     double scaleFactor = 1.0;

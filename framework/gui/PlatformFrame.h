@@ -21,6 +21,9 @@ class IPlatformFrame {
     virtual void idleDone() = 0;
     // The frame's scale factor changed: the window (or image) takes its new pixel size.
     virtual void scaleFactorChanged() {}
+    // A view wants the keys (a text entry, a pop-up menu), or no view wants them any more:
+    // the window holds the keyboard only in between and then gives it back to the host.
+    virtual void keyboardWanted(bool /*wanted*/) {}
 };
 
 // Creates the window-system side of `frame` inside `parent`; null when that cannot be

@@ -111,6 +111,47 @@ TEST_F(EditorBase, HostKeysReachTheFrame) {
     editor->removed();
 }
 
+TEST_F(EditorBase, KeysNothingUsesGoBackToTheHost) {
+    // kResultTrue tells the host the key is taken (no transport, no shortcut).
+    ASSERT_EQ(editor->attached(fakeParent(), "X11EmbedWindowID"), Steinberg::kResultTrue);
+    CFrame* frame = editor->getFrame();
+    struct Case {
+        bool editing;
+        Steinberg::char16 key;
+        Steinberg::int16 code;
+        Steinberg::int16 modifiers;
+        Steinberg::tresult expected;
+    };
+    const Case cases[] = {
+        {false, u' ', 7 /* KEY_SPACE */, 0, Steinberg::kResultFalse},
+        {false, u'a', 0, 0, Steinberg::kResultFalse},
+        {false, 0, 4 /* KEY_RETURN */, 0, Steinberg::kResultFalse},
+        {false, 0, 6 /* KEY_ESCAPE */, 0, Steinberg::kResultFalse},
+        {false, 0, 11 /* KEY_LEFT */, 0, Steinberg::kResultFalse},
+        {false, u's', 0, 4 /* command */, Steinberg::kResultFalse},
+        {true, u' ', 7, 0, Steinberg::kResultTrue},
+        {true, u'a', 0, 0, Steinberg::kResultTrue},
+        {true, 0, 11, 0, Steinberg::kResultTrue},
+        {true, 0, 1 /* KEY_BACK */, 0, Steinberg::kResultTrue},
+        {true, 0, 2 /* KEY_TAB */, 0, Steinberg::kResultFalse},
+        {true, u's', 0, 4, Steinberg::kResultFalse},
+        {true, 0, 37 /* KEY_F1 */, 0, Steinberg::kResultFalse},
+        {true, 0, 6, 0, Steinberg::kResultTrue},
+    };
+    for (const Case& c : cases) {
+        frame->setFocusView(nullptr);
+        if (c.editing)
+            frame->platformOnMouseDown(CPoint(50, 147), kLButton);
+        ASSERT_EQ(editor->edit->isEditing(), c.editing);
+        EXPECT_EQ(editor->onKeyDown(c.key, c.code, c.modifiers), c.expected)
+            << "down " << c.editing << " " << int(c.key) << " " << c.code;
+        // The release goes where the press went, even when the press ended the entry.
+        EXPECT_EQ(editor->onKeyUp(c.key, c.code, c.modifiers), c.expected)
+            << "up " << c.editing << " " << int(c.key) << " " << c.code;
+    }
+    editor->removed();
+}
+
 TEST(HostKeys, VirtualKeysAndModifiersTranslate) {
     struct Case {
         Steinberg::char16 key;

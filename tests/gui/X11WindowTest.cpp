@@ -10,6 +10,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <cstdlib>
 #include <string>
@@ -146,6 +147,45 @@ TEST_F(X11Window, EmbedsTheFrameAndShowsItsPicture) {
         << "the idle timer runs on the host's loop";
 }
 
+TEST_F(X11Window, TheChildCarriesXEmbedInfoBeforeItIsMapped) {
+    // With the parent's substructure redirected, the child's map request reaches this
+    // "host" instead of mapping the window: what the host reads then is what it gets.
+    editor->removed();
+    XSelectInput(host, parent, SubstructureRedirectMask);
+    XSync(host, False);
+    ASSERT_EQ(editor->attached(reinterpret_cast<void*>(parent), "X11EmbedWindowID"),
+              Steinberg::kResultTrue);
+    ASSERT_TRUE(editor->platformOpened);
+    XEvent event{};
+    bool requested = false;
+    for (int attempt = 0; attempt < 100 && !requested; ++attempt) {
+        XSync(host, False);
+        requested = XCheckTypedWindowEvent(host, parent, MapRequest, &event);
+        if (!requested)
+            runLoop->runFor(10);
+    }
+    ASSERT_TRUE(requested);
+    const Window requester = event.xmaprequest.window;
+    const Atom xembedInfo = XInternAtom(host, "_XEMBED_INFO", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(host, requester, xembedInfo, 0, 2, False, AnyPropertyType, &type,
+                                 &format, &count, &after, &data),
+              Success);
+    EXPECT_EQ(type, xembedInfo);
+    EXPECT_EQ(format, 32);
+    ASSERT_EQ(count, 2u);
+    const long* info = reinterpret_cast<const long*>(data);
+    EXPECT_EQ(info[0], 0) << "version";
+    EXPECT_EQ(info[1], 0) << "flags: not mapped until the host maps it";
+    XFree(data);
+    XSelectInput(host, parent, 0);
+    XMapWindow(host, requester);
+    XSync(host, False);
+}
+
 TEST_F(X11Window, ClicksArriveAndADoubleClickIsTwoMouseDowns) {
     click(150, 120, 1000);
     click(150, 120, 1100); // the second press of a double click
@@ -165,6 +205,57 @@ TEST_F(X11Window, WindowKeysReachTheTextEntryAfterAClick) {
     EXPECT_EQ(editor->edit->getText(), "ok");
     // While typing the field was filled; after the entry it shows the text again.
     EXPECT_FALSE(editor->edit->isEditing());
+}
+
+TEST_F(X11Window, TheKeyboardIsTakenOnlyWhileTheTextIsEditedAndThenGivenBack) {
+    auto focus = [&] {
+        Window focused = 0;
+        int revert = 0;
+        XGetInputFocus(host, &focused, &revert);
+        return focused;
+    };
+    XSetInputFocus(host, parent, RevertToParent, CurrentTime);
+    XSync(host, False);
+    ASSERT_EQ(focus(), parent);
+
+    click(150, 120, 3000); // a button: the host keeps its keys
+    ASSERT_TRUE(runLoop->runUntil([&] { return editor->reports.size() >= 2; }, 3000));
+    runLoop->runFor(20);
+    EXPECT_EQ(focus(), parent);
+
+    // A real key with the pointer over the editor: nothing there wants it, so the X
+    // server hands it on to the host's window.
+    XSelectInput(host, parent, KeyPressMask);
+    XTestFakeMotionEvent(host, DefaultScreen(host), 300, 200, CurrentTime);
+    XTestFakeKeyEvent(host, XKeysymToKeycode(host, XK_space), True, CurrentTime);
+    XTestFakeKeyEvent(host, XKeysymToKeycode(host, XK_space), False, CurrentTime);
+    XSync(host, False);
+    XEvent key{};
+    bool hostGotKey = false;
+    runLoop->runUntil(
+        [&] {
+            XSync(host, False);
+            hostGotKey = hostGotKey || XCheckTypedWindowEvent(host, parent, KeyPress, &key);
+            return hostGotKey;
+        },
+        3000);
+    EXPECT_TRUE(hostGotKey) << "Space reaches the host";
+    XSelectInput(host, parent, 0);
+
+    click(50, 147, 4000); // the text field: the keys are the editor's while it is edited
+    ASSERT_TRUE(runLoop->runUntil([&] { return editor->edit->isEditing(); }, 3000));
+    EXPECT_TRUE(runLoop->runUntil([&] { return focus() == child; }, 3000));
+
+    sendKey(XK_Return);
+    ASSERT_TRUE(runLoop->runUntil([&] { return !editor->edit->isEditing(); }, 3000));
+    EXPECT_TRUE(runLoop->runUntil([&] { return focus() == parent; }, 3000));
+
+    // Ended by a click elsewhere, the entry gives the keyboard back as well.
+    click(50, 147, 5000);
+    ASSERT_TRUE(runLoop->runUntil([&] { return focus() == child; }, 3000));
+    click(150, 120, 6000);
+    ASSERT_TRUE(runLoop->runUntil([&] { return !editor->edit->isEditing(); }, 3000));
+    EXPECT_TRUE(runLoop->runUntil([&] { return focus() == parent; }, 3000));
 }
 
 TEST_F(X11Window, ChangesAreRepaintedFromTheIdleWork) {

@@ -80,6 +80,10 @@ class X11ErrorTrap {
     XErrorHandler previous;
 };
 
+constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                            StructureNotifyMask | FocusChangeMask;
+constexpr long kKeyMask = KeyPressMask | KeyReleaseMask;
+
 // Two presses closer than this (and a few pixels apart at most) make a double click.
 constexpr Time kDoubleClickMs = 400;
 // How often pending areas are flushed to the window between idle calls (about 60 Hz).
@@ -137,8 +141,8 @@ char32_t characterFromKeysym(KeySym sym) {
 
 class X11Frame : public IPlatformFrame {
   public:
-    X11Frame(CFrame& f, Display* d, Window w, EventLoopPtr l)
-        : frame(f), display(d), window(w), loop(std::move(l)) {
+    X11Frame(CFrame& f, Display* d, Window w, Window p, EventLoopPtr l)
+        : frame(f), display(d), window(w), parent(p), loop(std::move(l)) {
         createBuffers();
         watchId = loop->addReadWatch(ConnectionNumber(display), [this] { processEvents(); });
         paintTimerId = loop->addTimer(kPaintPeriodMs, [this] {
@@ -150,6 +154,8 @@ class X11Frame : public IPlatformFrame {
     ~X11Frame() override {
         loop->removeReadWatch(watchId);
         loop->removeTimer(paintTimerId);
+        if (keyboardHeld)
+            giveKeyboardBack();
         releaseBuffers();
         XDestroyWindow(display, window);
         XCloseDisplay(display);
@@ -172,7 +178,44 @@ class X11Frame : public IPlatformFrame {
         XFlush(display);
     }
 
+    // The keyboard is the host's (its shortcuts, its transport) except while a view of
+    // ours wants the keys.
+    void keyboardWanted(bool wanted) override {
+        keyboardHeld = wanted;
+        // Key events go to the innermost window under the pointer that asks for them: the
+        // window asks only while it wants keys, so the others reach the host's window.
+        XSelectInput(display, window, kEventMask | (wanted ? kKeyMask : 0));
+        if (!wanted) {
+            giveKeyboardBack();
+            return;
+        }
+        X11ErrorTrap trap(display);
+        Window focused = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focused, &revert);
+        if (focused != window)
+            previousFocus = focused;
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    }
+
   private:
+    // Back to the window that had the keyboard before, or else the host's window:
+    // never left with the pointer root, which would hand keys to whatever is under the
+    // mouse, that is this window.
+    void giveKeyboardBack() {
+        X11ErrorTrap trap(display);
+        Window focused = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focused, &revert);
+        if (focused != window)
+            return; // the host or the user moved it already
+        const Window target = previousFocus > PointerRoot ? previousFocus : parent;
+        XSetInputFocus(display, target, RevertToParent, CurrentTime);
+        if (trap.failed() && target != parent)
+            XSetInputFocus(display, parent, RevertToParent, CurrentTime);
+        previousFocus = 0;
+    }
+
     // The back buffer at the frame's pixel size, and the way its pixels reach the window.
     void createBuffers() {
         scale = frame.getScaleFactor();
@@ -277,11 +320,6 @@ class X11Frame : public IPlatformFrame {
             const int32_t button = buttonFromX11(event.xbutton.button);
             if (!button)
                 break;
-            // A click gives the window the keyboard, for the text entry.
-            {
-                X11ErrorTrap trap(display);
-                XSetInputFocus(display, window, RevertToParent, CurrentTime);
-            }
             const bool doubleClick =
                 button == lastButton && event.xbutton.time - lastPressTime < kDoubleClickMs &&
                 std::abs(event.xbutton.x - lastX) < 4 && std::abs(event.xbutton.y - lastY) < 4;
@@ -339,6 +377,9 @@ class X11Frame : public IPlatformFrame {
     CFrame& frame;
     Display* display;
     Window window;
+    Window parent;
+    Window previousFocus = 0;
+    bool keyboardHeld = false;
     EventLoopPtr loop;
     double scale = 1.0;
     cairo_surface_t* backBuffer = nullptr;
@@ -367,8 +408,7 @@ std::unique_ptr<IPlatformFrame> createPlatformFrame(CFrame& frame, void* parent,
     const Window parentWindow = static_cast<Window>(reinterpret_cast<uintptr_t>(parent));
     const CRect pixels = frame.getPixelSize();
     XSetWindowAttributes attributes{};
-    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                            KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask;
+    attributes.event_mask = kEventMask;
     attributes.background_pixmap = None; // no flash of a background before the first paint
     Window window = 0;
     {
@@ -377,8 +417,15 @@ std::unique_ptr<IPlatformFrame> createPlatformFrame(CFrame& frame, void* parent,
             XCreateWindow(display, parentWindow, 0, 0, static_cast<unsigned>(pixels.getWidth()),
                           static_cast<unsigned>(pixels.getHeight()), 0, CopyFromParent, InputOutput,
                           CopyFromParent, CWEventMask | CWBackPixmap, &attributes);
-        if (window)
+        if (window) {
+            // An XEmbed client: hosts read _XEMBED_INFO (version 0, flags 0) as soon as
+            // the window is mapped, and some give up on a window without it.
+            const Atom xembedInfo = XInternAtom(display, "_XEMBED_INFO", False);
+            const long info[2] = {0, 0};
+            XChangeProperty(display, window, xembedInfo, xembedInfo, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(info), 2);
             XMapWindow(display, window);
+        }
         if (trap.failed() && window) {
             XDestroyWindow(display, window);
             window = 0;
@@ -389,7 +436,8 @@ std::unique_ptr<IPlatformFrame> createPlatformFrame(CFrame& frame, void* parent,
         return nullptr;
     }
     XFlush(display);
-    auto platform = std::make_unique<X11Frame>(frame, display, window, std::move(loop));
+    auto platform =
+        std::make_unique<X11Frame>(frame, display, window, parentWindow, std::move(loop));
     if (!platform->ok())
         return nullptr;
     return platform;

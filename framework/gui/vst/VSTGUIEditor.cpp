@@ -175,18 +175,34 @@ tresult PLUGIN_API VSTGUIEditor::removed() {
     return EditorView::removed();
 }
 
+namespace {
+// A key's identity across its press and release (the character's case may change between
+// them with Shift).
+int32 keyIdentity(char16 key, int16 keyCode) {
+    if (keyCode != 0)
+        return 0x10000 | static_cast<uint16>(keyCode);
+    return (key >= u'A' && key <= u'Z') ? key - u'A' + u'a' : key;
+}
+} // namespace
+
+// Keys nothing in the editor used are answered kResultFalse, so the host acts on them
+// (its transport, its shortcuts).
 tresult PLUGIN_API VSTGUIEditor::onKeyDown(char16 key, int16 keyCode, int16 modifiers) {
     if (!frame)
         return kResultFalse;
-    return frame->platformOnKeyDown(keyEventFromHost(key, keyCode, modifiers)) ? kResultTrue
-                                                                               : kResultFalse;
+    if (!frame->platformOnKeyDown(keyEventFromHost(key, keyCode, modifiers)))
+        return kResultFalse;
+    keysTaken.insert(keyIdentity(key, keyCode));
+    return kResultTrue;
 }
 
+// A release belongs to whoever took the press: the host never sees half a key.
 tresult PLUGIN_API VSTGUIEditor::onKeyUp(char16 key, int16 keyCode, int16 modifiers) {
+    const bool pressTaken = keysTaken.erase(keyIdentity(key, keyCode)) != 0;
     if (!frame)
-        return kResultFalse;
-    return frame->platformOnKeyUp(keyEventFromHost(key, keyCode, modifiers)) ? kResultTrue
-                                                                             : kResultFalse;
+        return pressTaken ? kResultTrue : kResultFalse;
+    const bool used = frame->platformOnKeyUp(keyEventFromHost(key, keyCode, modifiers));
+    return (used || pressTaken) ? kResultTrue : kResultFalse;
 }
 
 tresult PLUGIN_API VSTGUIEditor::setContentScaleFactor(ScaleFactor factor) {

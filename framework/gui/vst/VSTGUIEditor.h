@@ -15,6 +15,8 @@
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
 
+#include <set>
+
 namespace lumigui {
 
 class OffscreenDriver;
@@ -97,6 +99,8 @@ class VSTGUIEditor : public Steinberg::Vst::EditorView,
     CVSTGUITimer* timer;
     EventLoopPtr hostLoop;
     std::unique_ptr<OffscreenDriver> offscreen;
+    // Keys whose press the editor used, until their release.
+    std::set<Steinberg::int32> keysTaken;
 };
 
 // The host's key event as the toolkit's (VST 3 virtual key codes and modifiers).

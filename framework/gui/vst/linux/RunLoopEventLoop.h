@@ -1,12 +1,17 @@
 #pragma once
 // The toolkit's event loop on a VST 3 host's run loop (Linux): timers and descriptor
 // watches become the host's timer and event handlers.
+//
+// Hosts call handlers while they walk their own tables of them, so a handler is never
+// unregistered from inside its own callback: it is silenced at once (never called
+// again) and taken off the host on the next tick of a timer of ours.
 
 #include "EventLoop.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 
 #include <map>
+#include <memory>
 
 namespace lumigui {
 
@@ -25,7 +30,10 @@ class RunLoopEventLoop : public IEventLoop {
 
   private:
     class Handler;
-    Steinberg::Linux::IRunLoop* runLoop;
+    struct Registry;
+    // Shared with the timer that unregisters retired handlers, which may outlive this
+    // object when it is destroyed from inside one of its own callbacks.
+    std::shared_ptr<Registry> registry;
     uint64_t nextId = 1;
     std::map<uint64_t, Handler*> timers;
     std::map<uint64_t, Handler*> watches;
