@@ -3,7 +3,7 @@
 // copied into a DIB section and blitted on WM_PAINT;
 // WM_PRINTCLIENT answers from the same pixels, so PrintWindow reads the picture back.
 // The keyboard stays with the host (its shortcuts, its transport keys) except while a
-// text field is edited: a click into one takes it, the end of the editing gives it back.
+// view wants the keys (a text entry being edited, a pop-up menu).
 #include "Frame.h"
 #include "OffscreenSurface.h"
 #include "Win32Input.h"
@@ -94,12 +94,28 @@ class Win32Frame : public IPlatformFrame {
             return false;
         paintTimerId = loop->addTimer(kPaintPeriodMs, [this] {
             present();
-            followEditing(false);
+            // A host that puts the keyboard here by itself gets it back: no view uses it.
+            if (!keyboardHeld && GetFocus() == window)
+                returnKeyboard();
         });
         return paintTimerId != 0;
     }
 
     void areasInvalidated() override {}
+
+    // The window takes the keyboard only while a view wants the keys, and gives it back to
+    // the host's window that had it.
+    void keyboardWanted(bool wanted) override {
+        keyboardHeld = wanted;
+        HWND focused = GetFocus();
+        if (wanted && focused != window) {
+            hostFocus = focused;
+            SetFocus(window);
+        } else if (!wanted && focused == window) {
+            returnKeyboard();
+        }
+    }
+
     void idleDone() override { present(); }
 
     void scaleFactorChanged() override {
@@ -113,7 +129,6 @@ class Win32Frame : public IPlatformFrame {
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) {
         // The frame may be closed by a handler; the platform goes with it.
         SharedPointer<CView> keepFrame(&frame);
-        CFrame& liveFrame = frame;
         switch (message) {
         case WM_PAINT: {
             present();
@@ -143,16 +158,12 @@ class Win32Frame : public IPlatformFrame {
         case WM_XBUTTONDOWN:
         case WM_XBUTTONDBLCLK:
             mouseDown(message, wParam, lParam);
-            if (!liveFrame.isClosing())
-                followEditing(true);
             return message >= WM_XBUTTONDOWN ? TRUE : 0;
         case WM_LBUTTONUP:
         case WM_RBUTTONUP:
         case WM_MBUTTONUP:
         case WM_XBUTTONUP:
             mouseUp(message, wParam, lParam);
-            if (!liveFrame.isClosing())
-                followEditing(true);
             return message == WM_XBUTTONUP ? TRUE : 0;
         case WM_MOUSEMOVE:
             if (!frame.isClosing())
@@ -168,23 +179,15 @@ class Win32Frame : public IPlatformFrame {
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
         case WM_KEYUP:
-        case WM_SYSKEYUP: {
-            const bool used = key(message, wParam);
-            if (!liveFrame.isClosing())
-                followEditing(false);
-            if (used)
+        case WM_SYSKEYUP:
+            if (key(message, wParam))
                 return 0;
             break;
-        }
         case WM_CHAR:
-        case WM_SYSCHAR: {
-            const bool used = character(static_cast<char16_t>(wParam));
-            if (!liveFrame.isClosing())
-                followEditing(false);
-            if (used)
+        case WM_SYSCHAR:
+            if (character(static_cast<char16_t>(wParam)))
                 return 0;
             break;
-        }
         default:
             break;
         }
@@ -288,19 +291,6 @@ class Win32Frame : public IPlatformFrame {
         }
     }
 
-    // The window holds the keyboard only while a text field is edited (the frame has a
-    // focus view). Only the user's input into the window takes it; anything may end it.
-    void followEditing(bool fromInput) {
-        const bool editing = frame.getFocusView() != nullptr && !frame.isClosing();
-        HWND focused = GetFocus();
-        if (editing && fromInput && focused != window) {
-            hostFocus = focused;
-            SetFocus(window);
-        } else if (!editing && focused == window) {
-            returnKeyboard();
-        }
-    }
-
     // To the host's window that had the keyboard before, else to the top-level window.
     void returnKeyboard() {
         HWND back = hostFocus && IsWindow(hostFocus) ? hostFocus : GetAncestor(window, GA_ROOT);
@@ -311,8 +301,6 @@ class Win32Frame : public IPlatformFrame {
     void mouseDown(UINT message, WPARAM wParam, LPARAM lParam) {
         if (frame.isClosing())
             return;
-        if (GetFocus() != window)
-            hostFocus = GetFocus();
         // Held buttons keep the mouse, so a drag goes on outside the window.
         const int32_t button = buttonOf(message, wParam);
         if (!heldButtons)
@@ -389,6 +377,7 @@ class Win32Frame : public IPlatformFrame {
     uint32_t* bits = nullptr;
     uint64_t paintTimerId = 0;
     int32_t heldButtons = 0;
+    bool keyboardHeld = false;
     // The window that had the keyboard before the window took it.
     HWND hostFocus = nullptr;
     Utf16Joiner joiner;
