@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <gif_lib.h>
 #include <png.h>
 #include <stdlib.h>
 
@@ -182,6 +183,64 @@ void BM_ProgramPeakMemory(benchmark::State& state) {
         kAnimationSeconds * double(state.iterations()) / fullCpuSeconds;
 }
 BENCHMARK(BM_ProgramPeakMemory)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+// A GIF of tiny frames on the largest screen dotframes takes (8192 x 8192): each
+// frame is a 2 x 2 patch, some 23 bytes of file, so its cost should be that of the
+// dots it touches, not of the 64 megapixels.
+void BM_TinyFramesOnAHugeGifScreen(benchmark::State& state) {
+    constexpr int kSide = 8192;
+    constexpr int kGifFrames = 200;
+    static const lumipane::bench::ScratchDir scratch("dotframes-gif-bench");
+    const fs::path gifPath = scratch.path / "huge-screen.gif";
+    if (!fs::exists(gifPath)) {
+        int error = 0;
+        GifFileType* gif = EGifOpenFileName(gifPath.c_str(), false, &error);
+        GifColorType colours[2] = {{255, 255, 255}, {0, 0, 0}};
+        ColorMapObject* map = GifMakeMapObject(2, colours);
+        bool ok = gif != nullptr && EGifPutScreenDesc(gif, kSide, kSide, 1, 0, map) == GIF_OK;
+        if (ok)
+            EGifSetGifVersion(gif, true);
+        std::mt19937 random(23);
+        for (int i = 0; ok && i < kGifFrames; ++i) {
+            GraphicsControlBlock control{};
+            control.DisposalMode = DISPOSE_DO_NOT;
+            control.DelayTime = 4;
+            control.TransparentColor = NO_TRANSPARENT_COLOR;
+            GifByteType extension[4];
+            const std::size_t length = EGifGCBToExtension(&control, extension);
+            ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension) == GIF_OK &&
+                 EGifPutImageDesc(gif, int(random() % (kSide - 2)), int(random() % (kSide - 2)), 2,
+                                  2, false, nullptr) == GIF_OK;
+            GifPixelType line[2] = {1, 1};
+            ok = ok && EGifPutLine(gif, line, 2) == GIF_OK && EGifPutLine(gif, line, 2) == GIF_OK;
+        }
+        if (gif != nullptr)
+            ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
+        GifFreeMapObject(map);
+        if (!ok) {
+            state.SkipWithError("cannot write the GIF");
+            return;
+        }
+    }
+    const fs::path output = scratch.path / "huge-screen.mid";
+    double cpuSeconds = 0;
+    for (auto _ : state) {
+        std::ostringstream out, errors;
+        fs::remove(output);
+        const double cpuStart = processCpuSeconds();
+        const int status =
+            dotframes::runDotframes({gifPath.string(), "-o", output.string()}, out, errors);
+        if (status != 0) {
+            state.SkipWithError(errors.str().c_str());
+            return;
+        }
+        cpuSeconds += processCpuSeconds() - cpuStart;
+    }
+    const double runs = double(state.iterations());
+    state.counters["ms_cpu_per_frame"] = cpuSeconds * 1000 / (kGifFrames * runs);
+    state.counters["gif_bytes_per_frame"] = double(fs::file_size(gifPath)) / kGifFrames;
+}
+BENCHMARK(BM_TinyFramesOnAHugeGifScreen)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

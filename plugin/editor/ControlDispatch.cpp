@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "Commands.h"
 #include "ContDisplay.h"
 #include "EngineGuard.h"
 #include "MessageIds.h"
@@ -14,7 +15,22 @@ using namespace lumigui;
 
 namespace lumipane {
 
-namespace {} // namespace
+namespace {
+
+// Commands that change what the state saves as the user's work: the settings,
+// the dots and the dot page edits, and the pastes. Screens and the page the dot
+// editor shows are navigation, which leaves a project unchanged as a view switch
+// does in most plug-ins (they are saved all the same); copies change nothing.
+bool isUserEdit(int32_t command) {
+    if (command >= kTagDisplayTime && command <= kTagSysexFormat)
+        return true;
+    if (command >= kTagScrollLeft && command <= kTagClear)
+        return true;
+    return (command & 0xFF00) == kTagDotGroup || command == kTagPasteTextMessage ||
+           command == kTagPastePageMessage;
+}
+
+} // namespace
 
 void MainVSTGUIEditor::valueChanged(CControl* control) {
     if (!engine || !frame || closing || !display || !control)
@@ -74,9 +90,12 @@ void MainVSTGUIEditor::takeTextEntry(CControl* field) {
         return;
     const std::string& typed = label->getText();
     const size_t limit = std::min<size_t>(typed.size(), kMessageTextSize - 1);
+    bool changed = false;
     {
         UiEngineLock lock(*engine);
         char* text = engine->messageText;
+        char before[kMessageTextSize];
+        std::copy(text, text + kMessageTextSize, before);
         size_t copied = 0;
         // Printable ASCII only: a control character or any byte of a non-ASCII
         // character ends the text.
@@ -89,8 +108,11 @@ void MainVSTGUIEditor::takeTextEntry(CControl* field) {
         if (copied == 0)
             text[copied++] = ' ';
         std::fill(text + copied, text + kMessageTextSize, '\0');
+        changed = !std::equal(text, text + kMessageTextSize, before);
         encodeTextMessage(*engine);
     }
+    if (changed)
+        markProjectChanged();
     applyCurrentItem();
 }
 
@@ -108,6 +130,8 @@ void MainVSTGUIEditor::sendValueChange(int32_t tag, float value) {
     }
     controller->sendMessage(message);
     message->release();
+    if (isUserEdit(tag & 0xFFFF))
+        markProjectChanged();
 }
 
 } // namespace lumipane

@@ -1,6 +1,7 @@
 #include "EditorView1.h"
 
 #include "Bitmap.h"
+#include "Commands.h"
 #include "ViewFactories.h"
 
 namespace lumipane {
@@ -91,6 +92,15 @@ void MainVSTGUIEditor::EditorView1::drawFrame(const EngineSnapshot& engine,
 
 CMouseEventResult MainVSTGUIEditor::EditorView1::onMouseDown(CPoint& where,
                                                              const CButtonState& buttons) {
+    // A right click on the export button exports the page with the message that
+    // shows it, so a series of exported pages plays as an animation.
+    if (buttons.getButtonState() == kRButton && editor->getEngine()) {
+        const CPoint local(where.x - getViewSize().left, where.y - getViewSize().top);
+        if (exportButton->getViewSize().pointInside(local)) {
+            editor->openFileDialog(kFileTagExportPageAndShow);
+            return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+        }
+    }
     return pasteOnRightClick(where, buttons, editor, kPasteArea, 0x3022);
 }
 

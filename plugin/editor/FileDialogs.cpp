@@ -1,7 +1,10 @@
 #include "MainVSTGUIEditor.h"
 
 #include <cstring>
+#include <string>
 
+#include "Commands.h"
+#include "EngineSnapshot.h"
 #include "FileSelector.h"
 #include "MessageIds.h"
 
@@ -33,7 +36,8 @@ void MainVSTGUIEditor::openFileDialog(int32_t fileTag) {
         return;
     pendingFileTag = 0;
     const bool import = fileTag == 0x1100 || fileTag == 0x1200;
-    const bool exportFile = fileTag == 0x9100 || fileTag == 0x9200;
+    const bool exportFile =
+        fileTag == 0x9100 || fileTag == 0x9200 || fileTag == kFileTagExportPageAndShow;
     if (!import && !exportFile)
         return;
     CNewFileSelector* selector = CNewFileSelector::create(
@@ -44,6 +48,8 @@ void MainVSTGUIEditor::openFileDialog(int32_t fileTag) {
     if (import) {
         selector->setAllowMultiFileSelection(false);
         selector->setTitle("Import SysEx Message File");
+    } else if (fileTag == kFileTagExportPageAndShow) {
+        selector->setTitle("Export Page and Show Messages");
     } else {
         selector->setTitle("Export SysEx Message File");
     }
@@ -51,9 +57,17 @@ void MainVSTGUIEditor::openFileDialog(int32_t fileTag) {
     const CFileExtension sysex("SysEx files(.syx)", "syx", "application/octet-stream");
     selector->addFileExtension(text);
     selector->addFileExtension(sysex);
-    selector->setDefaultExtension(sysex);
-    if (exportFile)
-        selector->setDefaultSaveName("sytemexclusive.syx");
+    if (fileTag == kFileTagExportPageAndShow) {
+        // Named for the page, as lines of hex text ready to join into an animation.
+        EngineSnapshot snapshot;
+        const int32_t page = readEngine(snapshot) ? snapshot.editPage : 0;
+        selector->setDefaultExtension(text);
+        selector->setDefaultSaveName(("page" + std::to_string(page + 1) + ".txt").c_str());
+    } else {
+        selector->setDefaultExtension(sysex);
+        if (exportFile)
+            selector->setDefaultSaveName("sytemexclusive.syx");
+    }
     // Ends an entry in the text field before the dialog takes the keyboard.
     frame->setFocusView(nullptr);
     runningSelector = selector;

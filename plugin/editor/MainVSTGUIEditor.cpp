@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Commands.h"
 #include "ContDisplay.h"
 #include "ContFrame.h"
 #include "EngineGuard.h"
@@ -52,6 +53,8 @@ bool MainVSTGUIEditor::open(void* parent, const PlatformType&) {
     // Without a window (off-screen use) the views still exist; the result is not needed.
     frame->open(parent, PlatformType::kDefaultNative);
     setIdleRate(kTimerMs);
+    // Open before the processor hears of it: its answer is relayed to open views only.
+    announcedOpen = true;
     sendMessageId(msg::kEditorOpen);
     return true;
 }
@@ -71,7 +74,7 @@ void MainVSTGUIEditor::buildViews() {
 }
 
 void MainVSTGUIEditor::close() {
-    sendMessageId(msg::kEditorClose);
+    // A view never opened was never counted by the processor.
     if (!frame)
         return;
     // An entry being typed is taken as the user ended it; an open pop-up goes without
@@ -86,6 +89,10 @@ void MainVSTGUIEditor::close() {
     CFrame* closingFrame = std::exchange(frame, nullptr);
     closingFrame->close();
     closing = false;
+    if (std::exchange(announcedOpen, false))
+        sendMessageId(msg::kEditorClose);
+    // A closed view reads nothing; attached again, it is offered the engine anew.
+    detachEngine();
 }
 
 CMessageResult MainVSTGUIEditor::notify(CBaseObject* sender, IdStringPtr message) {
@@ -97,8 +104,13 @@ CMessageResult MainVSTGUIEditor::notify(CBaseObject* sender, IdStringPtr message
     }
     if (message == CNewFileSelector::kSelectEndMessage && sender && sender == runningSelector) {
         auto* selector = static_cast<CNewFileSelector*>(sender);
-        if ((pendingFileTag & 0x3000) != 0 && selector->getNumSelectedFiles() == 1)
+        if ((pendingFileTag & 0x3000) != 0 && selector->getNumSelectedFiles() == 1) {
             sendFileSelect(selector->getSelectedFile(0));
+            // An import replaces a message; an export changes nothing that is saved.
+            const int32_t group = pendingFileTag & 0xFF00;
+            if (group == kFileTagImportPage || group == kFileTagImportText)
+                markProjectChanged();
+        }
         pendingFileTag = 0;
         runningSelector = nullptr;
         return kMessageNotified;
@@ -138,28 +150,35 @@ bool MainVSTGUIEditor::readEngine(EngineSnapshot& snapshot) const {
     return true;
 }
 
-void MainVSTGUIEditor::drawPendingFrames() {
+bool MainVSTGUIEditor::readPendingFrames(std::vector<DisplayFrame>& frames) {
     if (!engine)
-        return;
-    EngineSnapshot snapshot;
-    {
-        UiEngineLock lock(*engine);
-        int32_t read = engine->framesRead;
-        const int32_t written = engine->framesWritten;
-        // A reset that raced the counts must never freeze the display.
-        if (read > written || written - read > engine->frameRingSize)
-            read = written;
-        pendingFrames.clear();
-        for (; read < written; ++read)
-            pendingFrames.push_back(engine->frameRing[read & engine->frameRingMask]);
-        engine->framesRead = written;
-        snapshot = snapshotOf(*engine);
-    }
+        return false;
+    UiEngineLock lock(*engine);
+    int32_t read = engine->framesRead;
+    const int32_t written = engine->framesWritten;
+    // A reset that raced the counts must never freeze the display.
+    if (read > written || written - read > engine->frameRingSize)
+        read = written;
+    for (; read < written; ++read)
+        frames.push_back(engine->frameRing[read & engine->frameRingMask]);
+    engine->framesRead = written;
+    return true;
+}
+
+void MainVSTGUIEditor::drawFrames(const std::vector<DisplayFrame>& frames) {
     // Frames are consumed even when no item can draw them.
-    if (!display || !display->engine || !display->currentItem)
+    EngineSnapshot snapshot;
+    if (frames.empty() || !display || !display->engine || !display->currentItem ||
+        !readEngine(snapshot))
         return;
-    for (const DisplayFrame& f : pendingFrames)
+    for (const DisplayFrame& f : frames)
         display->currentItem->drawFrame(snapshot, f);
+}
+
+void MainVSTGUIEditor::drawPendingFrames() {
+    pendingFrames.clear();
+    if (readPendingFrames(pendingFrames))
+        drawFrames(pendingFrames);
 }
 
 void MainVSTGUIEditor::refreshDisplay() {
@@ -239,6 +258,11 @@ void MainVSTGUIEditor::applyCurrentItem() {
     EngineSnapshot snapshot;
     if (display && display->engine && display->currentItem && readEngine(snapshot))
         display->currentItem->applySettings(snapshot);
+}
+
+void MainVSTGUIEditor::markProjectChanged() {
+    if (auto* controller = dynamic_cast<MainVSTController*>(getController()))
+        controller->markProjectChanged();
 }
 
 void MainVSTGUIEditor::sendMessageId(const char* messageId) {

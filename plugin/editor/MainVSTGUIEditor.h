@@ -50,14 +50,21 @@ class MainVSTGUIEditor : public lumigui::VSTGUIEditor,
     void valueChanged(lumigui::CControl* control) override;
 
     // EditorRelay: what the controller hands on from the processor.
+    bool isOpen() const override { return announcedOpen; }
     void attachEngine(DisplayEngine* engine) override;
-    void drawPendingFrames() override;
+    bool readPendingFrames(std::vector<DisplayFrame>& frames) override;
+    void drawFrames(const std::vector<DisplayFrame>& frames) override;
     void refreshDisplay() override;
     void onValueUpdate(int32_t tag) override;
     // The engine record is going away: stop reading it.
     void detachEngine() override;
 
-    // Sends "GUIEditor:gbValueChange" with the command tag and value.
+    // Reads and draws every captured frame not yet read, as a timer tick does for
+    // this view alone.
+    void drawPendingFrames();
+
+    // Sends "GUIEditor:gbValueChange" with the command tag and value; a command
+    // that changes what the state saves marks the host's project changed.
     void sendValueChange(int32_t tag, float value);
     // Opens the file dialog of one of the four file tags.
     void openFileDialog(int32_t fileTag);
@@ -89,6 +96,8 @@ class MainVSTGUIEditor : public lumigui::VSTGUIEditor,
     // The text message field: what the user typed becomes the engine's text message.
     void takeTextEntry(lumigui::CControl* field);
     void sendFileSelect(const char* path);
+    // The user changed what the state saves (never for what the host's MIDI changes).
+    void markProjectChanged();
 
     DisplayEngine* engine = nullptr;
     SWBG* backlight = nullptr;
@@ -102,6 +111,8 @@ class MainVSTGUIEditor : public lumigui::VSTGUIEditor,
     std::vector<DisplayFrame> pendingFrames;
     // A click is never turned into a command or a dialog once teardown has begun.
     bool closing = false;
+    // "GUIEditor:openGUI" was sent and its "GUIEditor:closeGUI" not yet.
+    bool announcedOpen = false;
 };
 
 // Builds an editor for `controller` and names it as the relay; installed as the

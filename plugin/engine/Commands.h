@@ -53,11 +53,14 @@ inline constexpr int32_t kTagShowMenu = 0x8002;
 inline constexpr int32_t kTagShowEditor = 0x8003;
 inline constexpr int32_t kTagShowEditorPage = 0x8004;
 
-// File tags name the four file operations; they are not commands.
+// File tags name the file operations; they are not commands.
 inline constexpr int32_t kFileTagImportPage = 0x1100;
 inline constexpr int32_t kFileTagImportText = 0x1200;
 inline constexpr int32_t kFileTagExportPage = 0x9100;
 inline constexpr int32_t kFileTagExportText = 0x9200;
+// The page message followed by the message that shows it (a right click on the
+// dot editor's export button), so exported pages play as an animation.
+inline constexpr int32_t kFileTagExportPageAndShow = 0x9300;
 
 // Number of choices of each setting; the commands step through them and a
 // restored state is held within them.

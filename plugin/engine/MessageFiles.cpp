@@ -309,6 +309,24 @@ std::string exportContent(DisplayEngine& engine, MessageKind kind, MessageFileTy
                        strnlen(engine.textMessageHex, sizeof engine.textMessageHex));
 }
 
+std::string exportPageAndShowContent(DisplayEngine& engine, MessageFileType type) {
+    std::string content = exportContent(engine, MessageKind::Page, type);
+    uint8_t show[kShowPageMessageSize];
+    const int32_t size = encodeShowPageMessage(engine, show);
+    if (size == 0)
+        return content;
+    if (type == MessageFileType::Binary) {
+        content.append(reinterpret_cast<const char*>(show), size_t(size));
+        return content;
+    }
+    char hex[3 * kShowPageMessageSize];
+    writeHexText(show, size, hex);
+    content += '\n';
+    // The last separator is dropped, as in every exported line.
+    content.append(hex, size_t(3 * size - 1));
+    return content;
+}
+
 void storeMessageText(DisplayEngine& engine, const uint8_t* bytes, int32_t count) {
     std::memset(engine.messageText, 0, sizeof engine.messageText);
     const int32_t taken = std::min(count, kMaxTextLength);

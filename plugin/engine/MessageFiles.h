@@ -70,6 +70,12 @@ bool exportTextFile(DisplayEngine& engine, const char* path);
 // Rebuilds the message and returns what an export writes for `type`.
 std::string exportContent(DisplayEngine& engine, MessageKind kind, MessageFileType type);
 
+// What "export page and show" writes: the page message followed by the
+// message that shows the page (R-Format; a Y-Format bitmap shows itself, so
+// there it is the page message alone). A hex-text file holds one message per
+// line, so its first line is still the page message an import reads.
+std::string exportPageAndShowContent(DisplayEngine& engine, MessageFileType type);
+
 // The two halves of an export, so a caller can build the content under its
 // own lock and keep the file I/O outside it. Opening creates or truncates a
 // regular file of the path's type; an existing path that is anything else

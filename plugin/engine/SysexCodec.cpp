@@ -78,14 +78,6 @@ void decodeRolandDisplay(DisplayEngine& engine, const uint8_t* d, int32_t length
     engine.pagesChanged |= 1u << page;
 }
 
-void writeHexText(const uint8_t* bytes, int32_t count, char* out) {
-    for (int32_t i = 0; i < count; ++i) {
-        out[3 * i] = kHexDigits[bytes[i] >> 4];
-        out[3 * i + 1] = kHexDigits[bytes[i] & 0x0F];
-        out[3 * i + 2] = ' ';
-    }
-}
-
 // Device byte of an outgoing R-Format message.
 uint8_t rolandDeviceByte(int8_t deviceId) {
     return deviceId < 0 ? 0x10 : uint8_t(deviceId & 0x7F);
@@ -159,6 +151,14 @@ bool handledAsShortMessage(DisplayEngine& engine, const uint8_t* data, int32_t l
 }
 
 } // namespace
+
+void writeHexText(const uint8_t* bytes, int32_t count, char* out) {
+    for (int32_t i = 0; i < count; ++i) {
+        out[3 * i] = kHexDigits[bytes[i] >> 4];
+        out[3 * i + 1] = kHexDigits[bytes[i] & 0x0F];
+        out[3 * i + 2] = ' ';
+    }
+}
 
 void decodeRolandSysex(DisplayEngine& engine, const uint8_t* data, int32_t length,
                        int32_t sampleOffset) {
@@ -361,6 +361,27 @@ void encodeTextMessage(DisplayEngine& engine) {
     }
     writeHexText(m, size, engine.textMessageHex);
     engine.textMessageHex[3 * size - 1] = '\0';
+}
+
+int32_t encodeShowPageMessage(const DisplayEngine& engine,
+                              uint8_t (&message)[kShowPageMessageSize]) {
+    if (engine.sysexFormat != 0)
+        return 0;
+    const int32_t page = std::clamp(engine.editPage, 0, kPageCount - 1);
+    const uint8_t m[kShowPageMessageSize] = {0xF0,
+                                             kRolandId,
+                                             rolandDeviceByte(engine.deviceId),
+                                             kRolandDisplayModel,
+                                             kRolandDataSet,
+                                             0x10,
+                                             0x20,
+                                             0x00,
+                                             uint8_t(page),
+                                             0x00,
+                                             kEndOfExclusive};
+    std::memcpy(message, m, sizeof m);
+    message[9] = rolandChecksum(message + 5, 4);
+    return kShowPageMessageSize;
 }
 
 uint8_t rolandChecksum(const uint8_t* bytes, int32_t count) {

@@ -40,6 +40,17 @@ void encodePageMessage(DisplayEngine& engine);
 // Rebuild textMessage/textMessageHex from messageText.
 void encodeTextMessage(DisplayEngine& engine);
 
+// The R-Format display-page message that shows the edit page (F0 41 dev 45 12
+// 10 20 00 page checksum F7): a written page other than page 1 is only stored
+// until such a message shows it. Returns its length, 0 in Y-Format, whose
+// bitmap message shows itself.
+inline constexpr int32_t kShowPageMessageSize = 11;
+int32_t encodeShowPageMessage(const DisplayEngine& engine,
+                              uint8_t (&message)[kShowPageMessageSize]);
+
+// Each byte as two upper-case hex digits followed by a space: 3 x count characters.
+void writeHexText(const uint8_t* bytes, int32_t count, char* out);
+
 // (128 - sum mod 128) mod 128.
 uint8_t rolandChecksum(const uint8_t* bytes, int32_t count);
 

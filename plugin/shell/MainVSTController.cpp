@@ -73,24 +73,51 @@ tresult PLUGIN_API MainVSTController::initialize(FUnknown* context) {
 }
 
 tresult PLUGIN_API MainVSTController::terminate() {
-    detachEditorEngine();
+    // Terminate parts the controller from its processor too.
+    announceOpenViews(msg::kEditorClose);
+    detachEditorEngines();
     return EditControllerEx1::terminate();
 }
 
+tresult PLUGIN_API MainVSTController::connect(IConnectionPoint* other) {
+    const tresult result = EditControllerEx1::connect(other);
+    // A processor made or connected while views stay open learns of them here and
+    // offers them its engine; without this they would stay blank.
+    if (result == kResultOk)
+        announceOpenViews(msg::kEditorOpen);
+    return result;
+}
+
 tresult PLUGIN_API MainVSTController::disconnect(IConnectionPoint* other) {
-    // The processor, and with it the engine record, may go right after this.
-    detachEditorEngine();
+    // The processor, and with it the engine record, may go right after this. It
+    // counts the open views no longer; connect tells it of them again.
+    announceOpenViews(msg::kEditorClose);
+    detachEditorEngines();
     return EditControllerEx1::disconnect(other);
 }
 
-void MainVSTController::detachEditorEngine() {
-    if (!editor)
+void MainVSTController::announceOpenViews(const char* messageId) {
+    if (!peerConnection)
         return;
-    // Nothing an editor throws may reach the host.
-    try {
-        editor->detachEngine();
-    } catch (...) {
+    for (size_t i = 0; i < views.size(); ++i) {
+        if (views[i].relay->isOpen())
+            sendMessageID(messageId);
     }
+}
+
+void MainVSTController::detachEditorEngines() {
+    for (size_t i = 0; i < views.size(); ++i) {
+        // Nothing an editor throws may reach the host, nor keep the others attached.
+        try {
+            views[i].relay->detachEngine();
+        } catch (...) {
+        }
+    }
+}
+
+void MainVSTController::markProjectChanged() {
+    if (componentHandler2)
+        componentHandler2->setDirty(true);
 }
 
 void MainVSTController::addParametersAndUnits() {
@@ -126,29 +153,25 @@ IPlugView* PLUGIN_API MainVSTController::createView(FIDString name) {
     // An editor that can't be made is no view; its exception must not reach the host.
     try {
         view = editorFactory(*this, relay);
+        if (view && relay)
+            views.push_back({view, relay});
     } catch (...) {
+        if (view)
+            view->release();
         return nullptr;
-    }
-    if (view) {
-        editor = relay;
-        editorView = view;
     }
     return view;
 }
 
-void MainVSTController::forgetEditor(EditorView* removed) {
-    if (!removed || static_cast<IPlugView*>(removed) != editorView)
-        return;
-    editor = nullptr;
-    editorView = nullptr;
-}
-
-void MainVSTController::editorRemoved(EditorView* removed) {
-    forgetEditor(removed);
-}
-
 void MainVSTController::editorDestroyed(EditorView* destroyed) {
-    forgetEditor(destroyed);
+    // Called from the view's destructor: the relay is no longer an editor to call.
+    const auto* gone = static_cast<IPlugView*>(destroyed);
+    for (size_t i = 0; i < views.size(); ++i) {
+        if (views[i].view == gone) {
+            views.erase(views.begin() + std::ptrdiff_t(i));
+            return;
+        }
+    }
 }
 
 tresult PLUGIN_API MainVSTController::getUnitByBus(MediaType type, BusDirection dir, int32 busIndex,
@@ -177,7 +200,7 @@ tresult PLUGIN_API MainVSTController::notify(IMessage* message) {
         return kInvalidArgument;
     // The editor draws while it is told; whatever it throws stays on this side.
     try {
-        return relayToEditor(message);
+        return relayToEditors(message);
     } catch (const std::bad_alloc&) {
         return kOutOfMemory;
     } catch (...) {
@@ -185,41 +208,55 @@ tresult PLUGIN_API MainVSTController::notify(IMessage* message) {
     }
 }
 
-tresult MainVSTController::relayToEditor(IMessage* message) {
+tresult MainVSTController::relayToEditors(IMessage* message) {
     const char* id = message->getMessageID();
     if (!id)
         return EditControllerEx1::notify(message);
     IAttributeList* attributes = message->getAttributes();
+    // Views are open or closed by the host, never by a relay call; the list is
+    // walked by index all the same.
+    const auto forEachOpenView = [&](auto&& call) {
+        for (size_t i = 0; i < views.size(); ++i) {
+            if (views[i].relay->isOpen())
+                call(*views[i].relay);
+        }
+    };
 
     if (std::strcmp(id, msg::kProcessorTimer) == 0) {
-        if (editor)
-            editor->drawPendingFrames();
+        // One engine frame ring, one read position: the frames are read once and
+        // every open view draws all of them.
+        frames.clear();
+        bool read = false;
+        forEachOpenView([&](EditorRelay& view) {
+            if (!read)
+                read = view.readPendingFrames(frames);
+        });
+        if (read)
+            forEachOpenView([&](EditorRelay& view) { view.drawFrames(frames); });
         return kResultOk;
     }
     if (std::strcmp(id, msg::kValueUpdate) == 0) {
         int64 tag = 0;
         double value = 0.0;
-        if (editor && attributes && attributes->getInt(msg::kTag, tag) == kResultOk &&
+        if (attributes && attributes->getInt(msg::kTag, tag) == kResultOk &&
             attributes->getFloat(msg::kValue, value) == kResultOk)
-            editor->onValueUpdate(int32_t(tag));
+            forEachOpenView([&](EditorRelay& view) { view.onValueUpdate(int32_t(tag)); });
         return kResultOk;
     }
     if (std::strcmp(id, msg::kProcessorOpen) == 0) {
         // Only an attribute of exactly one address is taken as the engine's.
         const void* data = nullptr;
         uint32 size = 0;
-        if (editor && attributes &&
-            attributes->getBinary(msg::kEngineAddress, data, size) == kResultOk && data &&
-            size == sizeof(DisplayEngine*)) {
+        if (attributes && attributes->getBinary(msg::kEngineAddress, data, size) == kResultOk &&
+            data && size == sizeof(DisplayEngine*)) {
             DisplayEngine* engine = nullptr;
             std::memcpy(&engine, data, sizeof(engine));
-            editor->attachEngine(engine);
+            forEachOpenView([&](EditorRelay& view) { view.attachEngine(engine); });
         }
         return kResultOk;
     }
     if (std::strcmp(id, msg::kUiUpdate) == 0 || std::strcmp(id, msg::kProcessorSetState) == 0) {
-        if (editor)
-            editor->refreshDisplay();
+        forEachOpenView([](EditorRelay& view) { view.refreshDisplay(); });
         return kResultOk;
     }
     return EditControllerEx1::notify(message);

@@ -1,9 +1,12 @@
 #pragma once
 // The edit controller: publishes the parameters through which the host
 // delivers channel volume, expression and program change (with their MIDI
-// mapping and units) plus bypass, creates the editor, and relays what the
-// processor sends to that editor.
+// mapping and units) plus bypass, creates the editor views, and relays what the
+// processor sends to every open view.
 
+#include <vector>
+
+#include "DisplayEngine.h"
 #include "EditorRelay.h"
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -29,6 +32,7 @@ class MainVSTController : public Steinberg::Vst::EditControllerEx1,
     // IEditController
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
     // IConnectionPoint
+    Steinberg::tresult PLUGIN_API connect(Steinberg::Vst::IConnectionPoint* other) override;
     Steinberg::tresult PLUGIN_API disconnect(Steinberg::Vst::IConnectionPoint* other) override;
     Steinberg::tresult PLUGIN_API notify(Steinberg::Vst::IMessage* message) override;
     // IUnitInfo
@@ -40,9 +44,11 @@ class MainVSTController : public Steinberg::Vst::EditControllerEx1,
     Steinberg::tresult PLUGIN_API getMidiControllerAssignment(
         Steinberg::int32 busIndex, Steinberg::int16 channel,
         Steinberg::Vst::CtrlNumber midiControllerNumber, Steinberg::Vst::ParamID& id) override;
-    // EditController hooks: the editor has gone.
-    void editorRemoved(Steinberg::Vst::EditorView* editorView) override;
+    // EditController hook: a view is gone for good.
     void editorDestroyed(Steinberg::Vst::EditorView* editorView) override;
+
+    // The user changed what the state saves: asks the host to mark its project changed.
+    void markProjectChanged();
 
     OBJ_METHODS(MainVSTController, Steinberg::Vst::EditControllerEx1)
     DEFINE_INTERFACES
@@ -51,19 +57,26 @@ class MainVSTController : public Steinberg::Vst::EditControllerEx1,
     REFCOUNT_METHODS(Steinberg::Vst::EditControllerEx1)
 
   private:
-    void addParametersAndUnits();
-    // Forgets the editor when `removed` is the one the relay names.
-    void forgetEditor(Steinberg::Vst::EditorView* removed);
-    // notify's work: hands a processor message on to the editor.
-    Steinberg::tresult relayToEditor(Steinberg::Vst::IMessage* message);
-    // Tells an open editor that the processor's engine record is going away.
-    void detachEditorEngine();
+    struct ViewRelay {
+        Steinberg::IPlugView* view;
+        EditorRelay* relay;
+    };
 
-    // The editor made by the last createView, not owned; null while none is open.
-    EditorRelay* editor = nullptr;
-    // The same editor as the view the host holds: a host may keep two views of one
-    // instance, and only the removal of this one forgets the relay.
-    Steinberg::IPlugView* editorView = nullptr;
+    void addParametersAndUnits();
+    // notify's work: hands a processor message on to every open view.
+    Steinberg::tresult relayToEditors(Steinberg::Vst::IMessage* message);
+    // Tells the processor about every open view ("GUIEditor:openGUI" or
+    // "GUIEditor:closeGUI" once per view), so that its count of open editors
+    // stays right across connections and processors.
+    void announceOpenViews(const char* messageId);
+    // Tells every view that the processor's engine record is going away.
+    void detachEditorEngines();
+
+    // Every view made by createView and not yet destroyed (hosts may hold more than
+    // one, and may remove a view and attach it again); the views are not owned.
+    std::vector<ViewRelay> views;
+    // The frames read from the engine at a timer tick, drawn by every open view.
+    std::vector<DisplayFrame> frames;
 };
 
 } // namespace lumipane

@@ -420,7 +420,8 @@ tresult MainVSTProcessor::onFileSelect(IMessage* message) {
             sendMessage(update);
             update->release();
         }
-    } else if (group == kFileTagExportPage || group == kFileTagExportText) {
+    } else if (group == kFileTagExportPage || group == kFileTagExportText ||
+               group == kFileTagExportPageAndShow) {
         const MessageFileType type = messageFileType(path.c_str());
         // Opened first, as a plain export does: a file that can't be opened
         // leaves the messages unbuilt. Written after the lock is released.
@@ -430,8 +431,12 @@ tresult MainVSTProcessor::onFileSelect(IMessage* message) {
         std::string content;
         {
             UiEngineLock lock(*engine);
-            content = exportContent(
-                *engine, group == kFileTagExportPage ? MessageKind::Page : MessageKind::Text, type);
+            content = group == kFileTagExportPageAndShow
+                          ? exportPageAndShowContent(*engine, type)
+                          : exportContent(*engine,
+                                          group == kFileTagExportPage ? MessageKind::Page
+                                                                      : MessageKind::Text,
+                                          type);
         }
         finishExportFile(out, content);
     }

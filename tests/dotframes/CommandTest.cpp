@@ -13,6 +13,8 @@
 #include "Command.h"
 #include "DisplayEngine.h"
 #include "FrameSource.h"
+#include "FrameStream.h"
+#include "GifInput.h"
 #include "LineRule.h"
 #include "MessageFiles.h"
 #include "PictureFiles.h"
@@ -80,8 +82,8 @@ PageRows enginePage(const lumipane::DisplayEngine& engine, int page) {
 
 TEST_F(DotframesCommand, HexLinesImportIntoTheEngineAsTheirPages) {
     const std::vector<PageRows> expected = writeThreeFrames();
-    const RunOutcome r =
-        run({path("a.png"), path("b.png"), path("c.png"), "--page", "3", "-o", path("pages.txt")});
+    const RunOutcome r = run({path("a.png"), path("b.png"), path("c.png"), "--aspect", "square",
+                              "--page", "3", "-o", path("pages.txt")});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> lines = splitLines(readText(dir / "pages.txt"));
     ASSERT_EQ(lines.size(), 6u);
@@ -114,8 +116,8 @@ TEST_F(DotframesCommand, HexLinesImportIntoTheEngineAsTheirPages) {
 
 TEST_F(DotframesCommand, YFormatLinesAreBitmapsOfPageOne) {
     const std::vector<PageRows> expected = writeThreeFrames();
-    const RunOutcome r = run(
-        {path("a.png"), path("b.png"), path("c.png"), "--format", "y", "-o", path("pages.txt")});
+    const RunOutcome r = run({path("a.png"), path("b.png"), path("c.png"), "--aspect", "square",
+                              "--format", "y", "-o", path("pages.txt")});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> lines = splitLines(readText(dir / "pages.txt"));
     ASSERT_EQ(lines.size(), 3u);
@@ -153,7 +155,8 @@ class GifIntoMidi : public DotframesCommand {
             expected.push_back(shapes[f]);
         }
         ASSERT_TRUE(writeGif(dir / "walk.gif", 16, 16, frames));
-        const RunOutcome r = run({path("walk.gif"), "--tempo", "125", "-o", path("walk.mid")});
+        const RunOutcome r =
+            run({path("walk.gif"), "--aspect", "square", "--tempo", "125", "-o", path("walk.mid")});
         ASSERT_EQ(r.status, 0) << r.err;
     }
     std::vector<PageRows> expected;
@@ -281,6 +284,71 @@ TEST_F(DotframesCommand, GifFramesFollowTheirDisposal) {
     EXPECT_EQ(pages, expected);
 }
 
+// A few small frames on a large GIF screen: each costs the pixels under the dots it
+// touches, not the screen, and still gives the page a whole new look would give.
+TEST_F(DotframesCommand, SmallGifFramesOnALargeScreenRedoOnlyTheDotsTheyTouch) {
+    constexpr int kSide = 2048;
+    constexpr std::int64_t kScreen = std::int64_t(kSide) * kSide;
+    std::vector<GifFrame> frames = {solidFrame(0, 0, kSide, kSide, 0)};
+    frames[0].disposal = DISPOSE_DO_NOT;
+    struct Spot {
+        int x, y, disposal;
+    };
+    const Spot spots[] = {{5, 7, DISPOSE_DO_NOT},         {1000, 1000, DISPOSE_BACKGROUND},
+                          {2030, 2030, DISPOSE_PREVIOUS}, {127, 127, DISPOSE_DO_NOT},
+                          {900, 40, DISPOSE_PREVIOUS},    {2020, 3, DISPOSE_BACKGROUND},
+                          {640, 1500, DISPOSE_DO_NOT},    {0, 2020, DISPOSE_DO_NOT}};
+    for (const Spot& spot : spots) {
+        // 40 x 40 black, partly off the screen for some.
+        GifFrame frame = solidFrame(spot.x, spot.y, 40, 40, 1);
+        frame.disposal = spot.disposal;
+        frames.push_back(frame);
+    }
+    ASSERT_TRUE(writeGif(dir / "large.gif", kSide, kSide, frames));
+
+    std::string error;
+    auto reader = GifReader::open(dir / "large.gif", error);
+    ASSERT_TRUE(reader) << error;
+    StreamOptions options;
+    options.quantise.threshold = 254; // a dot with any ink in it lights
+    std::vector<PageRows> streamed;
+    FrameStream stream(options, [&](const PageFrame& page, std::string&) {
+        streamed.push_back(page.rows);
+        return true;
+    });
+    std::vector<PageRows> whole;
+    std::vector<std::int64_t> readPerFrame, convertedPerFrame;
+    TimedPicture frame;
+    std::int64_t delay = 0;
+    while (reader->next(frame.picture, delay, error) == GifReader::Step::Frame) {
+        const std::int64_t readBefore = stream.pixelsRead();
+        ASSERT_TRUE(stream.addPicture(frame, error)) << error;
+        readPerFrame.push_back(stream.pixelsRead() - readBefore);
+        convertedPerFrame.push_back(reader->pixelsConverted());
+        Picture fresh = frame.picture;
+        fresh.changed.reset();
+        whole.push_back(
+            quantiseCells(pictureCells(fresh, options.fit, options.quantise.invert, options.dot),
+                          options.quantise));
+    }
+    ASSERT_TRUE(error.empty()) << error;
+    ASSERT_EQ(streamed.size(), std::size(spots) + 1);
+    EXPECT_EQ(streamed, whole);
+    // Something is lit at the end: the test sees real pages.
+    EXPECT_NE(streamed.back(), PageRows{});
+
+    EXPECT_GE(readPerFrame[0], kScreen);
+    EXPECT_EQ(convertedPerFrame[0], kScreen);
+    for (std::size_t i = 1; i < readPerFrame.size(); ++i) {
+        SCOPED_TRACE(i);
+        // At most the pixels under 2 x 2 dots, twice: 8 of the 256 dots, or about a
+        // fifteenth of the screen where the picture spans only 137 of them.
+        EXPECT_LE(readPerFrame[i], kScreen / 15);
+        // The frame and what the last one asked to undo: two 40 x 40 areas at most.
+        EXPECT_LE(convertedPerFrame[i] - convertedPerFrame[i - 1], 2 * 40 * 40);
+    }
+}
+
 TEST_F(DotframesCommand, WarnsWhenTheCableCannotKeepUpAndMaxFpsCures) {
     RgbaPicture picture(16, 16);
     std::vector<std::string> arguments;
@@ -319,7 +387,7 @@ TEST_F(DotframesCommand, WarnsWhenTheCableCannotKeepUpAndMaxFpsCures) {
         SCOPED_TRACE(label);
         std::vector<std::string> all = arguments;
         all.insert(all.end(), c.options.begin(), c.options.end());
-        all.insert(all.end(), {"-o", path("out.txt")});
+        all.insert(all.end(), {"--force", "-o", path("out.txt")});
         const RunOutcome r = run(all);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.out.find(c.report), std::string::npos) << r.out;
@@ -335,7 +403,7 @@ TEST_F(DotframesCommand, WarnsWhenTheCableCannotKeepUpAndMaxFpsCures) {
     }
     const RunOutcome fast = run([&] {
         auto all = arguments;
-        all.insert(all.end(), {"--fps", "30", "-o", path("out.txt")});
+        all.insert(all.end(), {"--fps", "30", "--force", "-o", path("out.txt")});
         return all;
     }());
     EXPECT_NE(fast.err.find("--max-fps 12.5"), std::string::npos) << fast.err;
@@ -343,7 +411,7 @@ TEST_F(DotframesCommand, WarnsWhenTheCableCannotKeepUpAndMaxFpsCures) {
 
 TEST_F(DotframesCommand, PreviewPrintsThePagesAndHowToRenderThem) {
     writeThreeFrames();
-    const RunOutcome r = run({path("a.png"), "--preview"});
+    const RunOutcome r = run({path("a.png"), "--aspect", "square", "--preview"});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> lines = splitLines(r.out);
     ASSERT_GE(lines.size(), 17u);
@@ -362,6 +430,90 @@ TEST_F(DotframesCommand, HelpListsTheOptions) {
                                "--invert", "--steady", "--format", "--page", "--fps", "--max-fps",
                                "--tempo", "--preview", "lumipane-play --png"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
+}
+
+// LUMIPANE draws a dot 28 pixels wide and 15 high: a disc fitted to dots of that
+// shape lights about 15/28 as many columns as rows, and stays round on the display.
+TEST_F(DotframesCommand, DotsOfTheDisplaysShapeKeepARoundPictureRound) {
+    RgbaPicture disc(120, 120, kWhite);
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 120; ++x)
+            if ((x - 59.5) * (x - 59.5) + (y - 59.5) * (y - 59.5) < 60 * 60)
+                disc.at(x, y) = kBlack;
+    ASSERT_TRUE(writePng(dir / "disc.png", disc));
+    struct Case {
+        std::vector<std::string> options;
+        double shownAspect; // lit width over lit height as the plug-in draws the dots
+    };
+    const std::vector<Case> cases = {
+        {{}, 1.0}, {{"--aspect", "display"}, 1.0}, {{"--aspect", "square"}, 28.0 / 15.0}};
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {path("disc.png"), "--force", "-o", path("disc.txt")};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const RunOutcome r = run(arguments);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<std::string> lines = splitLines(readText(dir / "disc.txt"));
+        ASSERT_FALSE(lines.empty());
+        lumipane::DisplayEngine engine;
+        lumipane::ReceivedMessage message;
+        ASSERT_TRUE(lumipane::readHexMessage(lines[0], lumipane::MessageKind::Page, 0, message));
+        ASSERT_TRUE(lumipane::applyPageMessage(engine, message));
+        const PageRows rows = enginePage(engine, 0);
+        int top = kDots, bottom = -1, left = kDots, right = -1;
+        for (int y = 0; y < kDots; ++y)
+            for (int x = 0; x < kDots; ++x)
+                if (rows[std::size_t(y)] & (1u << (15 - x))) {
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                    left = std::min(left, x), right = std::max(right, x);
+                }
+        ASSERT_GE(bottom, top);
+        const double shown = (right - left + 1) * 28.0 / ((bottom - top + 1) * 15.0);
+        EXPECT_NEAR(shown, c.shownAspect, 0.12 * c.shownAspect);
+    }
+}
+
+// A picture that lights no dot, or every dot, says so and names --invert; a still
+// picture reports its size, not a rate.
+TEST_F(DotframesCommand, EmptyAndFullPagesSayWhyAndAStillReportsNoRate) {
+    RgbaPicture logo(32, 32, kClear), black(32, 32, kBlack), square(32, 32, kWhite);
+    logo.fillRect(8, 8, 24, 24, kWhite);
+    square.fillRect(8, 8, 24, 24, kBlack);
+    ASSERT_TRUE(writePng(dir / "logo.png", logo));
+    ASSERT_TRUE(writePng(dir / "black.png", black));
+    ASSERT_TRUE(writePng(dir / "square.png", square));
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* warning; // empty: none
+    };
+    const std::vector<Case> cases = {
+        {{path("logo.png")}, "the page is empty: no dot is lit"},
+        {{path("logo.png"), "--dither", "floyd"}, "the page is empty"},
+        {{path("black.png"), "--aspect", "square"}, "the page is full: every dot is lit"},
+        {{path("logo.png"), path("logo.png")}, "every page is empty"},
+        {{path("square.png")}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back());
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.end(), {"--force", "-o", path("out.mid")});
+        const RunOutcome r = run(arguments);
+        ASSERT_EQ(r.status, 0) << r.err;
+        if (*c.warning == '\0') {
+            EXPECT_EQ(r.err, "");
+        } else {
+            EXPECT_NE(r.err.find(c.warning), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("--invert"), std::string::npos) << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        }
+        if (c.arguments.size() == 1 || c.arguments[1] != path("logo.png")) {
+            EXPECT_EQ(r.out.find(" over "), std::string::npos) << r.out;
+        }
+    }
+    const RunOutcome inverted =
+        run({path("logo.png"), "--invert", "--force", "-o", path("out.mid")});
+    EXPECT_EQ(inverted.err, "");
+    const RunOutcome still = run({path("square.png"), "--force", "-o", path("out.mid")});
+    EXPECT_EQ(still.out, "1 page, 85 bytes (page and show message)\n");
 }
 
 TEST(NumberedFrames, FollowTheirNumbersNotTheirSpelling) {
@@ -446,11 +598,13 @@ TEST_F(DotframesCommand, BadInputFailsCleanlyAndLeavesTheOutputAlone) {
     for (const char* name : {"f1.png", "f01.png", "f2.png"})
         ASSERT_TRUE(writePng(dir / "twice" / name, noise));
     fs::create_directories(dir / "empty");
+    fs::create_directories(dir / "folder.mid");
 
     const std::string out = path("out.mid");
     struct Case {
         std::vector<std::string> arguments;
         const char* reason;
+        int status = 1; // 2 for a usage error
     };
     const std::vector<Case> cases = {
         {{path("notes.txt"), "-o", out}, "not a PNG or GIF picture"},
@@ -461,37 +615,42 @@ TEST_F(DotframesCommand, BadInputFailsCleanlyAndLeavesTheOutputAlone) {
         {{path("flipped.png"), "-o", out}, "CRC error"},
         {{path("cut.gif"), "-o", out}, "GIF cut short"},
         {{path("zero.gif"), "-o", out}, "zero-size frame 1"},
-        {{path("gaps"), "-o", out}, "frames 3 missing (a gap between f2.png and f4.png)"},
+        {{path("gaps"), "-o", out}, "gaps: f3.png is missing (a gap between f2.png and f4.png)"},
         {{path("twice"), "-o", out}, "frame 1 twice"},
+        {{path("good.png"), "-o", path("folder.mid")}, "folder.mid: is a folder, not a file"},
         {{path("empty"), "-o", out}, "no numbered PNG frames"},
         {{path("good.gif"), path("good.png"), "-o", out}, "must be the only input"},
         // Two good frames are written before the third fails.
         {{path("good.png"), path("good.png"), path("cut.png"), "-o", out}, "cut.png: damaged"},
         {{path("good.png"), "-o", path("no/such/dir/out.mid")}, "cannot write"},
-        {{path("good.png"), "--dither", "foo", "-o", out}, "--dither foo: expected none"},
-        {{path("good.png"), "--threshold", "256", "-o", out}, "expected a grey level 0..255"},
+        {{path("good.png"), "--dither", "foo", "-o", out}, "--dither foo: expected none", 2},
+        {{path("good.png"), "--threshold", "256", "-o", out}, "expected a grey level 0..255", 2},
         {{path("good.png"), "--dither", "bayer", "--threshold", "9", "-o", out},
-         "--threshold applies only with --dither none"},
-        {{path("good.png"), "--page", "11", "-o", out}, "expected a page 1..10"},
+         "--threshold applies only with --dither none",
+         2},
+        {{path("good.png"), "--page", "11", "-o", out}, "expected a page 1..10", 2},
         {{path("good.png"), "--format", "y", "--page", "2", "-o", out},
-         "--page applies only to R-Format"},
-        {{path("good.png"), "--fps", "0", "-o", out}, "--fps 0: expected frames a second"},
-        {{path("good.png"), "--max-fps", "fast", "-o", out}, "--max-fps fast"},
-        {{path("good.png"), "--tempo", "2", "-o", out}, "--tempo 2: expected beats"},
-        {{path("good.png"), "--steady", "0", "-o", out}, "expected a margin 1..255"},
-        {{path("good.png"), "--sharpen", "-o", out}, "unknown option --sharpen"},
-        {{path("good.png"), "-o", path("out.png")}, "name it .mid or .txt"},
-        {{path("good.png"), "-o"}, "-o needs a value"},
-        {{"-o", out}, "no input picture"},
-        {{path("good.png")}, "no output"},
+         "--page applies only to R-Format",
+         2},
+        {{path("good.png"), "--fps", "0", "-o", out}, "--fps 0: expected frames a second", 2},
+        {{path("good.png"), "--max-fps", "fast", "-o", out}, "--max-fps fast", 2},
+        {{path("good.png"), "--tempo", "2", "-o", out}, "--tempo 2: expected beats", 2},
+        {{path("good.png"), "--steady", "0", "-o", out}, "expected a margin 1..255", 2},
+        {{path("good.png"), "--sharpen", "-o", out}, "unknown option --sharpen", 2},
+        {{path("good.png"), "-o", path("out.png")}, "name it .mid or .txt", 2},
+        {{path("good.png"), "-o"}, "-o needs a value", 2},
+        {{"-o", out}, "no input picture", 2},
+        {{path("good.png")}, "no output", 2},
     };
     const std::vector<std::uint8_t> earlier = {'o', 'l', 'd'};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
         writeBytes(out, earlier);
         const std::set<fs::path> before{fs::directory_iterator(dir), fs::directory_iterator()};
-        const RunOutcome r = run(c.arguments);
-        EXPECT_EQ(r.status, 1);
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.begin(), "--force");
+        const RunOutcome r = run(arguments);
+        EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err.rfind("dotframes: ", 0), 0u) << r.err;
         EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;

@@ -256,6 +256,7 @@ TEST(MaxFps, MergesFramesOfASlotIntoOnePageAtTheSlotStart) {
     StreamOptions options;
     options.quantise.threshold = 200;
     options.maxFramesPerSecond = 10;
+    options.dot = kSquareDot;
     std::vector<PageFrame> pages;
     FrameStream stream(options, [&](const PageFrame& page, std::string&) {
         pages.push_back(page);

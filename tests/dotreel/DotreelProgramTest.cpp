@@ -124,12 +124,28 @@ TEST_F(DotreelProgram, OneOutputPerTextFileArgumentNamedByItsIndex) {
         const char* name;
         std::vector<std::string> arguments;
         std::set<std::string> outputs;
+        std::string err = ""; // one line for each argument skipped, and why
     };
     const std::vector<Case> cases = {
         {"two text files", {"a.txt", "b.txt"}, {"sysexDotMovie1.midi", "sysexDotMovie2.midi"}},
-        {"other arguments keep their index", {"notes.mid", "a.txt"}, {"sysexDotMovie2.midi"}},
-        {"upper-case extension is not a text file", {"A.TXT"}, {}},
+        {"other arguments keep their index",
+         {"notes.mid", "a.txt"},
+         {"sysexDotMovie2.midi"},
+         "dotreel: skipped notes.mid: not a .txt file\n"},
+        {"upper-case extension is not a text file",
+         {"A.TXT"},
+         {},
+         "dotreel: skipped A.TXT: the name must end in lower-case .txt\n"},
         {"a path in another folder", {"sub/c.txt"}, {"sysexDotMovie1.midi"}},
+        {"a folder and an unknown option are skipped",
+         {"sub", "--fast", "b.txt"},
+         {"sysexDotMovie3.midi"},
+         "dotreel: skipped sub: is a folder, not a .txt file\n"
+         "dotreel: skipped --fast: not an option of dotreel, which takes only .txt files\n"},
+        {"no argument: the usage",
+         {},
+         {},
+         "usage: dotreel FILE.txt ... (dotreel --help shows more)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,7 +156,7 @@ TEST_F(DotreelProgram, OneOutputPerTextFileArgumentNamedByItsIndex) {
         const RunResult run = dotreel(c.arguments);
         EXPECT_EQ(run.exitStatus, 0) << run.err;
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.err, c.err);
         std::set<std::string> written;
         for (const std::string& name : files())
             if (!before.contains(name))
@@ -284,12 +300,15 @@ TEST_F(DotreelProgram, FailedArgumentsAreReportedAndLeaveOldFilesAlone) {
     for (int i = 0; i < 300; ++i)
         manyMessages += kTextMessage + "\n";
     const std::vector<Case> cases = {
-        {"missing input", Input::Missing, "", false, "cannot read"},
-        {"input is a folder", Input::Folder, "", false, "cannot read"},
+        {"missing input", Input::Missing, "", false, "no such file"},
+        {"input is a folder", Input::Folder, "", false, "is a folder, not a file"},
         {"only refused lines", Input::File, "# nothing here\nF0 F7\nf0 41 f7\n", false,
          "no acceptable SysEx line"},
         {"empty input", Input::File, "", false, "no acceptable SysEx line"},
-        {"output cannot be replaced", Input::File, kTextMessage + "\n", true, "cannot write"},
+        {"output cannot be replaced", Input::File, kTextMessage + "\n", true,
+         "cannot write sysexDotMovie1.midi: is a folder, not a file"},
+        {"lower-case hex", Input::File, "f0 41 10 45 12 10 00 00 49 6e f7\n", false,
+         "no acceptable SysEx line (the hex digits must be upper case"},
         // About 7 kB of track against a 4 kB limit: the write fails part way.
         {"output cannot be written", Input::File, manyMessages, false, "cannot write", 4096},
     };
@@ -336,12 +355,17 @@ TEST_F(DotreelProgram, ReplacesAnEarlierOutputWithAPlainFilesMode) {
     EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
-TEST_F(DotreelProgram, HelpPrintsUsageAndConvertsNothingItself) {
-    const RunResult run = dotreel({"--help"});
-    EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_NE(run.out.find("usage: dotreel"), std::string::npos);
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(files(), std::set<std::string>{});
+TEST_F(DotreelProgram, HelpAndVersionPrintAndConvertNothing) {
+    writeText(dir / "a.txt", kTextMessage + "\n");
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        const RunResult run = dotreel({"a.txt", option, "notes.mid"});
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_NE(run.out.find(option == std::string("--help") ? "usage: dotreel" : "dotreel "),
+                  std::string::npos);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(files(), std::set<std::string>{"a.txt"});
+    }
 }
 
 } // namespace

@@ -3,36 +3,13 @@
 // MIDI file with dotreel and play that with lumipane-play, whose printed frames must
 // show the picture and the text.
 
-#include <cstdio>
-#include <sys/wait.h>
-
 #include "AuthoringFixture.h"
+#include "ProgramRun.h"
 
 namespace lumipane::test {
 namespace {
 
 #if defined(LUMIPANE_DOTREEL) && defined(LUMIPANE_PLAY)
-
-struct ProgramRun {
-    int exitCode = -1;
-    std::string output;
-};
-
-// Runs a command line in `folder` and collects its standard output.
-ProgramRun runIn(const std::string& folder, const std::string& commandLine) {
-    ProgramRun run;
-    const std::string command = "cd '" + folder + "' && " + commandLine;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.output.append(buffer, n);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
 
 class AuthoringEndToEnd : public AuthoringTest {};
 

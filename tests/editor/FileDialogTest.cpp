@@ -2,6 +2,8 @@
 // round trip of both messages through .txt and .syx files, one dialog at a time, and
 // files that can't be written or bring nothing usable.
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -163,6 +165,48 @@ TEST_F(FileDialog, BothMessagesRoundTripThroughBothFileTypes) {
         EXPECT_EQ(cellCharacter(menu2().textCells[10]), '!');
         EXPECT_EQ(menu2().textField->getText(), "Round trip!");
         EXPECT_EQ(Authored(engine()), authored);
+    }
+}
+
+TEST_F(FileDialog, ARightClickOnExportWritesThePageAndTheMessageThatShowsIt) {
+    drawSomething();
+    const Authored authored(engine());
+    const uint32_t* page = engine().dotPages[3];
+    char device[3];
+    std::snprintf(device, sizeof device, "%02X", engine().pageMessage[2]);
+    // 10 20 00 03 sum to 33H; the checksum makes the sum a multiple of 128.
+    const std::string showLine = std::string("F0 41 ") + device + " 45 12 10 20 00 03 4D F7";
+    const std::string txt = files.file("page4.txt");
+    const std::string syx = files.file("page4.syx");
+    answerDialog(txt);
+    show(kScreenEditor);
+    click(kExportPage.x, kExportPage.y, lumigui::kRButton);
+    ASSERT_TRUE(waitForDialogEnd());
+    const std::vector<std::string> args = dialogArguments();
+    EXPECT_NE(std::find(args.begin(), args.end(), "--title=Export Page and Show Messages"),
+              args.end());
+    EXPECT_NE(std::find(args.begin(), args.end(), "--filename=page4.txt"), args.end());
+    EXPECT_EQ(readWholeFile(txt), std::string(engine().pageMessageHex) + "\n" + showLine);
+
+    answerDialog(syx);
+    click(kExportPage.x, kExportPage.y, lumigui::kRButton);
+    ASSERT_TRUE(waitForDialogEnd());
+    const std::string bytes = readWholeFile(syx);
+    ASSERT_EQ(bytes.size(), size_t(kPageMessageSize + 11));
+    EXPECT_EQ(bytes.substr(0, kPageMessageSize),
+              std::string(reinterpret_cast<const char*>(engine().pageMessage), kPageMessageSize));
+    EXPECT_EQ(uint8_t(bytes[kPageMessageSize + 8]), 0x03);
+    EXPECT_EQ(uint8_t(bytes[kPageMessageSize + 9]), 0x4D);
+    EXPECT_EQ(Authored(engine()), authored);
+
+    // Both files import back as the page alone.
+    show(kScreenEditor);
+    click(434, 130);
+    for (const std::string& file : {txt, syx}) {
+        SCOPED_TRACE(file);
+        engine().dotPages[3][0] = 0;
+        runDialog(kImportPage, file);
+        EXPECT_EQ(pictureOfDots(dotEditor()), pictureOfRows(page));
     }
 }
 

@@ -467,6 +467,60 @@ TEST_F(MessageFiles, YFormatPageHexRoundTripAndStartPosition) {
     EXPECT_EQ(shifted.dotPages[0][0], 0x01FCu); // columns 7..13 of row 0
 }
 
+TEST_F(MessageFiles, PageAndShowExportShowsTheEditPageWhenPlayed) {
+    struct Case {
+        int32_t editPage;
+        int8_t deviceId;
+    };
+    for (const Case c : {Case{0, 17}, Case{4, -1}, Case{9, 31}}) {
+        SCOPED_TRACE(c.editPage);
+        DisplayEngine author;
+        fillPagesWithPattern(author);
+        author.editPage = c.editPage;
+        setDeviceId(author, c.deviceId);
+        const std::string hex = exportPageAndShowContent(author, MessageFileType::HexText);
+        const std::string raw = exportPageAndShowContent(author, MessageFileType::Binary);
+
+        // Each hex line, and the binary messages one after another, played to a
+        // display that answers any device.
+        const size_t lineEnd = hex.find('\n');
+        ASSERT_NE(lineEnd, std::string::npos);
+        EXPECT_EQ(hex.substr(0, lineEnd), std::string(author.pageMessageHex));
+        EXPECT_EQ(hex.find('\n', lineEnd + 1), std::string::npos);
+        std::vector<Bytes> fromHex;
+        for (const std::string& line : {hex.substr(0, lineEnd), hex.substr(lineEnd + 1)}) {
+            Bytes bytes(kPageMessageSize);
+            bytes.resize(size_t(parseHexPairs(line, kPageMessageSize, bytes.data())));
+            fromHex.push_back(bytes);
+        }
+        const Bytes rawBytes(raw.begin(), raw.end());
+        EXPECT_EQ(fromHex[0], Bytes(rawBytes.begin(), rawBytes.begin() + kPageMessageSize));
+        EXPECT_EQ(fromHex[1], Bytes(rawBytes.begin() + kPageMessageSize, rawBytes.end()));
+        ASSERT_EQ(fromHex[1].size(), size_t(kShowPageMessageSize));
+        // A real module checks the sum of address, data and checksum.
+        uint32_t sum = 0;
+        for (size_t i = 5; i < 10; ++i)
+            sum += fromHex[1][i];
+        EXPECT_EQ(sum % 128, 0u);
+
+        DisplayEngine player;
+        setDeviceId(player, -1);
+        for (const Bytes& message : fromHex)
+            decodeRolandSysex(player, message.data() + 1, int32_t(message.size()) - 1, 0);
+        EXPECT_EQ(player.shownPage, c.editPage);
+        for (int r = 0; r < kPageRows; ++r)
+            EXPECT_EQ(player.dotPages[c.editPage][r], author.dotPages[c.editPage][r]);
+    }
+}
+
+TEST_F(MessageFiles, PageAndShowExportInYFormatIsThePageAlone) {
+    fillPagesWithPattern(engine);
+    engine.sysexFormat = 1;
+    for (const MessageFileType type : {MessageFileType::HexText, MessageFileType::Binary})
+        EXPECT_EQ(exportPageAndShowContent(engine, type),
+                  exportContent(engine, MessageKind::Page, type));
+}
+
 TEST(StoreMessageText, ReplacesUnprintableBytesAndClearsTheRest) {
     DisplayEngine engine;
     const uint8_t bytes[] = {'O', 'K', 0x1F, 0x7F, 0x80, 0xFF, ' '};

@@ -215,7 +215,7 @@ TEST_F(PlayEndToEnd, ErrorsNameTheFileAndTheReason) {
          {dir_.string()},
          true,
          1,
-         "lumipane-play: " + dir_.string() + ": is a directory\n"},
+         "lumipane-play: " + dir_.string() + ": is a folder, not a file\n"},
         {"Y-Format device 20",
          {"--format", "y", "--device", "20", song},
          true,
@@ -253,7 +253,7 @@ TEST_F(PlayEndToEnd, BundlesThatCannotBeLoaded) {
     std::fclose(streams.out);
 }
 
-TEST_F(PlayEndToEnd, UsageErrorsShowTheUsage) {
+TEST_F(PlayEndToEnd, UsageErrorsAreOneLineThatPointsToHelp) {
     const std::vector<std::vector<std::string>> cases = {
         {},
         {"--format", "x", "song.mid"},
@@ -282,7 +282,10 @@ TEST_F(PlayEndToEnd, UsageErrorsShowTheUsage) {
     for (const auto& args : cases) {
         const Played played = play(args, false);
         EXPECT_EQ(played.status, 2);
-        EXPECT_NE(played.err.find("usage: lumipane-play"), std::string::npos);
+        EXPECT_EQ(played.err.rfind("lumipane-play: ", 0), 0u) << played.err;
+        EXPECT_EQ(std::count(played.err.begin(), played.err.end(), '\n'), 1) << played.err;
+        EXPECT_NE(played.err.find("(lumipane-play --help shows how to use it)"), std::string::npos)
+            << played.err;
     }
     // The bars are drawn by both layouts, which says why they name none.
     EXPECT_NE(play({"--layout", "bars", "song.mid"}, false)

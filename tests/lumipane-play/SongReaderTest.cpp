@@ -499,9 +499,15 @@ TEST(SysexFileReader, HexFileSkipsRefusedLines) {
     EXPECT_EQ(load.song.events[0].sample, 5512);
     EXPECT_EQ(sysexOf(load.song, load.song.events[1]),
               (Bytes{0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}));
-    const std::string none = "no messages here\nf0 7e 7f 09 01 f7\n";
-    const SongLoad refused = readHexTextFile(Bytes(none.begin(), none.end()));
+    // Lower-case digits are named as the reason; a file without hex is not told so.
+    const std::string lower = "no messages here\nf0 7e 7f 09 01 f7\n";
+    const SongLoad refused = readHexTextFile(Bytes(lower.begin(), lower.end()));
     EXPECT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error, "no hex SysEx line (F0 ... F7) in the file: the hex digits must be "
+                             "upper case (F0 41 ..., not f0 41 ...)");
+    const std::string none = "no messages here\nF0 F7\n";
+    EXPECT_EQ(readHexTextFile(Bytes(none.begin(), none.end())).error,
+              "no hex SysEx line (F0 ... F7) in the file");
 }
 
 class SongFileTest : public ::testing::Test {
@@ -566,7 +572,7 @@ TEST_F(SongFileTest, HexTextFileIsReadPastAStrayEndOfFileByte) {
 
 TEST_F(SongFileTest, MissingAndUnreadableFilesSayWhy) {
     EXPECT_EQ(readSongFile((dir_ / "absent.mid").string()).error, "no such file");
-    EXPECT_EQ(readSongFile(dir_.string()).error, "is a directory");
+    EXPECT_EQ(readSongFile(dir_.string()).error, "is a folder, not a file");
     const std::string locked = write("locked.mid", makeSmf(0, 96, {{}}));
     std::filesystem::permissions(locked, std::filesystem::perms::none);
     const SongLoad load = readSongFile(locked);

@@ -24,9 +24,11 @@ namespace {
 // Every relay call fails, as an editor that runs out of memory while drawing.
 class FailingEditor : public EditorRelay {
   public:
+    bool isOpen() const override { return true; }
     void attachEngine(DisplayEngine*) override { throw std::bad_alloc(); }
     void detachEngine() override { throw std::bad_alloc(); }
-    void drawPendingFrames() override { throw std::bad_alloc(); }
+    bool readPendingFrames(std::vector<DisplayFrame>&) override { throw std::bad_alloc(); }
+    void drawFrames(const std::vector<DisplayFrame>&) override { throw std::bad_alloc(); }
     void refreshDisplay() override { throw std::runtime_error("no window"); }
     void onValueUpdate(int32_t) override { throw std::bad_alloc(); }
 };
@@ -36,12 +38,14 @@ FailingEditor failingEditor;
 // Keeps the engine it was given, as an editor reading the record does.
 class AttachedEditor : public EditorRelay {
   public:
+    bool isOpen() const override { return true; }
     void attachEngine(DisplayEngine* address) override { engine = address; }
     void detachEngine() override {
         engine = nullptr;
         ++detaches;
     }
-    void drawPendingFrames() override {}
+    bool readPendingFrames(std::vector<DisplayFrame>&) override { return engine != nullptr; }
+    void drawFrames(const std::vector<DisplayFrame>&) override {}
     void refreshDisplay() override {}
     void onValueUpdate(int32_t) override {}
     DisplayEngine* engine = nullptr;

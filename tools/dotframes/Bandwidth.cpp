@@ -53,6 +53,12 @@ void BandwidthMeter::addPage(std::int64_t startMicros) {
 }
 
 void BandwidthMeter::report(std::ostream& out, std::int64_t endMicros) const {
+    if (count == 1) {
+        // A still picture has no rate to speak of.
+        out << "1 page, " << bytesPerFrame << " bytes ("
+            << (format == MessageFormat::R ? "page and show message" : "bitmap message") << ")\n";
+        return;
+    }
     const double seconds = double(std::max<std::int64_t>(endMicros, 1)) / 1e6;
     const double rate = double(count) / seconds;
     const double bytesPerSecond = rate * double(bytesPerFrame);

@@ -5,19 +5,26 @@
 #include "FrameStream.h"
 #include "PageOutput.h"
 #include "Preview.h"
+#include "ToolConventions.h"
 
 namespace dotframes {
 namespace {
 
 int fail(std::ostream& errors, const std::string& message) {
     errors << "dotframes: " << message << '\n';
-    return 1;
+    return lumipane::tools::kExitFailure;
 }
 
 } // namespace
 
 int convert(const Options& options, std::ostream& out, std::ostream& errors) {
     std::string error;
+    if (!options.output.empty()) {
+        const std::string problem =
+            lumipane::tools::outputFileProblem(options.output, options.force);
+        if (!problem.empty())
+            return fail(errors, options.output.string() + ": " + problem);
+    }
     std::unique_ptr<FrameSource> source =
         openFrameSource(options.inputs, options.framesPerSecond, error);
     if (!source)
@@ -34,8 +41,13 @@ int convert(const Options& options, std::ostream& out, std::ostream& errors) {
 
     BandwidthMeter meter(options.format, encoder.bytesPerFrame());
     std::int64_t pageIndex = 0;
+    bool allEmpty = true, allFull = true;
     FrameStream stream(options.stream, [&](const PageFrame& page, std::string& reason) {
         meter.addPage(page.startMicros);
+        for (const std::uint16_t row : page.rows) {
+            allEmpty = allEmpty && row == 0;
+            allFull = allFull && row == 0xFFFF;
+        }
         if (options.preview)
             printPage(out, page.rows, pageIndex, page.startMicros);
         ++pageIndex;
@@ -60,18 +72,36 @@ int convert(const Options& options, std::ostream& out, std::ostream& errors) {
             << (options.output.empty() ? std::string("OUT.mid") : options.output.string()) << '\n';
     meter.report(out, stream.endMicros());
     meter.warn(errors);
-    return 0;
+    if (pageIndex > 0 && (allEmpty || allFull)) {
+        errors << "dotframes: warning: " << (pageIndex == 1 ? "the page" : "every page")
+               << (allEmpty ? " is empty: no dot is lit" : " is full: every dot is lit");
+        if (options.stream.quantise.invert)
+            errors << "; without --invert the dark pixels light the dots\n";
+        else
+            errors << " (a light picture on a transparent or light ground does that); --invert "
+                      "lights the light pixels instead\n";
+    }
+    return lumipane::tools::kExitOk;
 }
 
 int runDotframes(const std::vector<std::string>& arguments, std::ostream& out,
                  std::ostream& errors) {
+    using lumipane::tools::InfoRequest;
+    switch (lumipane::tools::infoRequest(arguments)) {
+    case InfoRequest::Help:
+        out << kUsage;
+        return lumipane::tools::kExitOk;
+    case InfoRequest::Version:
+        out << lumipane::tools::versionText("dotframes");
+        return lumipane::tools::kExitOk;
+    case InfoRequest::None:
+        break;
+    }
     Options options;
     std::string error;
-    if (!parseOptions(arguments, options, error))
-        return fail(errors, error + " (dotframes --help lists the options)");
-    if (options.help) {
-        out << kUsage;
-        return 0;
+    if (!parseOptions(arguments, options, error)) {
+        errors << lumipane::tools::usageErrorLine("dotframes", error);
+        return lumipane::tools::kExitUsage;
     }
     return convert(options, out, errors);
 }

@@ -56,6 +56,7 @@ class PngSequence : public FrameSource {
             error = path.string() + ": " + reason;
             return Step::Failed;
         }
+        frame.picture.changed.reset();
         frame.startMicros = frameStart(std::int64_t(index), framesPerSecond);
         frame.durationMicros =
             frameStart(std::int64_t(index) + 1, framesPerSecond) - frame.startMicros;
@@ -117,6 +118,22 @@ long long frameNumber(const std::string& stem) {
     return std::stoll(stem.substr(start, end - start));
 }
 
+// A frame's file name with its number changed to `number`, as wide as it was.
+std::string renumbered(const std::string& name, long long number) {
+    const std::string extension = fs::path(name).extension().string();
+    const std::string stem = name.substr(0, name.size() - extension.size());
+    std::size_t end = stem.size();
+    while (end > 0 && !std::isdigit(static_cast<unsigned char>(stem[end - 1])))
+        --end;
+    std::size_t start = end;
+    while (start > 0 && std::isdigit(static_cast<unsigned char>(stem[start - 1])))
+        --start;
+    std::string digits = std::to_string(number);
+    if (digits.size() < end - start)
+        digits.insert(0, end - start - digits.size(), '0');
+    return stem.substr(0, start) + digits + stem.substr(end) + extension;
+}
+
 bool isPngName(const fs::path& path) {
     std::string extension = path.extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
@@ -159,9 +176,12 @@ bool listNumberedFrames(const fs::path& folder, std::vector<std::string>& names,
             return false;
         }
         if (number != before + 1) {
-            error = folder.string() + ": frames " + std::to_string(before + 1) +
-                    (number - 1 > before + 1 ? " to " + std::to_string(number - 1) : "") +
-                    " missing (a gap between " + beforePath + " and " + path + ")";
+            const std::string first = renumbered(beforePath, before + 1);
+            error = folder.string() + ": " +
+                    (number - 1 > before + 1
+                         ? first + " to " + renumbered(beforePath, number - 1) + " are missing"
+                         : first + " is missing") +
+                    " (a gap between " + beforePath + " and " + path + ")";
             return false;
         }
     }

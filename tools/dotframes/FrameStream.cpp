@@ -29,16 +29,22 @@ bool FrameStream::emit(const Cells& cells, std::int64_t startMicros, std::string
 
 bool FrameStream::addPicture(const TimedPicture& frame, std::string& error) {
     end = std::max(end, frame.startMicros + frame.durationMicros);
-    const Cells cells = pictureCells(frame.picture, options.fit, options.quantise.invert);
+    const Picture& picture = frame.picture;
+    const bool sameScreen = picture.changed && cellsWidth == picture.width &&
+                            cellsHeight == picture.height && picture.width > 0;
+    refreshCells(lastCells, picture, options.fit, options.quantise.invert, options.dot,
+                 sameScreen ? &*picture.changed : nullptr, pixelsReadSoFar);
+    cellsWidth = picture.width;
+    cellsHeight = picture.height;
     if (options.maxFramesPerSecond <= 0)
-        return emit(cells, frame.startMicros, error);
+        return emit(lastCells, frame.startMicros, error);
 
     const std::int64_t frameSlot = rateSlot(frame.startMicros, options.maxFramesPerSecond);
     if (frameSlot != slot && slotFrames > 0 && !finish(error))
         return false;
     slot = frameSlot;
-    for (std::size_t i = 0; i < cells.size(); ++i)
-        slotSum[i] += cells[i];
+    for (std::size_t i = 0; i < lastCells.size(); ++i)
+        slotSum[i] += lastCells[i];
     ++slotFrames;
     return true;
 }

@@ -21,6 +21,7 @@ struct PageFrame {
 
 struct StreamOptions {
     FitMode fit = FitMode::Fit;
+    DotShape dot = kDisplayDot;
     QuantiseOptions quantise;
     // Anti-shimmer margin in 255ths of full ink; 0 leaves every dot free.
     int steadyMargin = 0;
@@ -39,6 +40,9 @@ class FrameStream {
     // Hands on a page still being merged. The animation ends at endMicros().
     bool finish(std::string& error);
     std::int64_t endMicros() const { return end; }
+    // Pixels read to make cells so far: a frame that changes a small part of a large
+    // picture costs the pixels under the dots it touches, not the whole picture.
+    std::int64_t pixelsRead() const { return pixelsReadSoFar; }
 
   private:
     bool emit(const Cells& cells, std::int64_t startMicros, std::string& error);
@@ -47,6 +51,11 @@ class FrameStream {
     PageHandler onPage;
     SteadyDots steady;
     std::int64_t end = 0;
+    // The cells of the last picture, kept for one that reports what it changed.
+    Cells lastCells{};
+    int cellsWidth = 0;
+    int cellsHeight = 0;
+    std::int64_t pixelsReadSoFar = 0;
     // Frames of the current --max-fps slot: the sum of their cells and how many.
     std::int64_t slot = -1;
     Cells slotSum{};

@@ -20,15 +20,41 @@ std::string damaged(GifFileType* gif) {
     return std::string("damaged GIF") + (text != nullptr ? std::string(": ") + text : "");
 }
 
-void fillLumaAlpha(const std::vector<std::uint8_t>& rgba, Picture& picture) {
-    const std::size_t pixels = rgba.size() / 4;
-    picture.lumaAlpha.resize(pixels * 2);
-    for (std::size_t i = 0; i < pixels; ++i) {
-        const std::uint8_t* p = &rgba[i * 4];
-        // GIF alpha is all or nothing, so premultiplying is a choice.
-        const bool opaque = p[3] != 0;
-        picture.lumaAlpha[i * 2] = opaque ? linearLuminance(p[0], p[1], p[2]) : 0;
-        picture.lumaAlpha[i * 2 + 1] = opaque ? 65535 : 0;
+void fillLumaAlpha(const std::vector<std::uint8_t>& rgba, int width, const PixelRect& area,
+                   Picture& picture) {
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+            const std::size_t i = std::size_t(y) * width + x;
+            const std::uint8_t* p = &rgba[i * 4];
+            // GIF alpha is all or nothing, so premultiplying is a choice.
+            const bool opaque = p[3] != 0;
+            picture.lumaAlpha[i * 2] = opaque ? linearLuminance(p[0], p[1], p[2]) : 0;
+            picture.lumaAlpha[i * 2 + 1] = opaque ? 65535 : 0;
+        }
+    }
+}
+
+PixelRect clip(int left, int top, int w, int h, int width, int height) {
+    PixelRect r{std::max(left, 0), std::max(top, 0), std::min(left + w, width),
+                std::min(top + h, height)};
+    if (r.empty())
+        return {};
+    return r;
+}
+
+// Copies the RGBA pixels of `area` between a whole screen and a packed block.
+void copyArea(std::vector<std::uint8_t>& screen, int width, const PixelRect& area,
+              std::vector<std::uint8_t>& block, bool toBlock) {
+    const std::size_t rowBytes = std::size_t(area.right - area.left) * 4;
+    if (toBlock)
+        block.resize(rowBytes * std::size_t(area.bottom - area.top));
+    for (int y = area.top; y < area.bottom; ++y) {
+        std::uint8_t* onScreen = &screen[(std::size_t(y) * width + area.left) * 4];
+        std::uint8_t* inBlock = &block[std::size_t(y - area.top) * rowBytes];
+        if (toBlock)
+            std::memcpy(inBlock, onScreen, rowBytes);
+        else
+            std::memcpy(onScreen, inBlock, rowBytes);
     }
 }
 
@@ -113,9 +139,23 @@ GifReader::Step GifReader::next(Picture& picture, std::int64_t& delayMicros, std
             continue;
         if (!drawImage(error))
             return Step::Failed;
-        picture.width = width;
-        picture.height = height;
-        fillLumaAlpha(canvas, picture);
+        const std::size_t values = std::size_t(width) * height * 2;
+        if (&picture == lastFilled && picture.width == width && picture.height == height &&
+            picture.lumaAlpha.size() == values) {
+            for (const PixelRect& area : dirty) {
+                fillLumaAlpha(canvas, width, area, picture);
+                convertedSoFar += std::int64_t(area.right - area.left) * (area.bottom - area.top);
+            }
+            picture.changed = dirty;
+        } else {
+            picture.width = width;
+            picture.height = height;
+            picture.lumaAlpha.resize(values);
+            fillLumaAlpha(canvas, width, PixelRect{0, 0, width, height}, picture);
+            convertedSoFar += std::int64_t(width) * height;
+            picture.changed.reset();
+            lastFilled = &picture;
+        }
         delayMicros = delayHundredths <= 1 ? kGifShortDelayMicros : delayHundredths * 10000LL;
         delayHundredths = 0;
         transparentIndex = -1;
@@ -144,20 +184,29 @@ bool GifReader::drawImage(std::string& error) {
     }
 
     // What the previous frame asked to be done once it had been shown.
-    const auto clipped = [&](int left, int top, int w, int h, auto&& each) {
-        const int x0 = std::max(left, 0), x1 = std::min(left + w, width);
-        const int y0 = std::max(top, 0), y1 = std::min(top + h, height);
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                each(std::size_t(y) * width + x);
-    };
-    if (pendingDisposal == DISPOSE_BACKGROUND)
-        clipped(pendingLeft, pendingTop, pendingWidth, pendingHeight,
-                [&](std::size_t i) { std::memset(&canvas[i * 4], 0, 4); });
-    else if (pendingDisposal == DISPOSE_PREVIOUS && restore.size() == canvas.size())
-        canvas = restore;
-    if (disposal == DISPOSE_PREVIOUS)
-        restore = canvas;
+    const PixelRect pending =
+        clip(pendingLeft, pendingTop, pendingWidth, pendingHeight, width, height);
+    dirty.clear();
+    if (pendingDisposal == DISPOSE_BACKGROUND) {
+        for (int y = pending.top; y < pending.bottom; ++y)
+            std::memset(&canvas[(std::size_t(y) * width + pending.left) * 4], 0,
+                        std::size_t(pending.right - pending.left) * 4);
+        dirty.push_back(pending);
+    } else if (pendingDisposal == DISPOSE_PREVIOUS && restoreValid) {
+        copyArea(canvas, width, restoreRect, restore, false);
+        dirty.push_back(restoreRect);
+    }
+    const PixelRect area = clip(desc.Left, desc.Top, desc.Width, desc.Height, width, height);
+    restoreValid = disposal == DISPOSE_PREVIOUS;
+    if (restoreValid) {
+        restoreRect = area;
+        copyArea(canvas, width, area, restore, true);
+    }
+    // The same area twice when a frame undoes itself and draws again in place.
+    if (!area.empty() &&
+        (dirty.empty() || dirty.front().left != area.left || dirty.front().top != area.top ||
+         dirty.front().right != area.right || dirty.front().bottom != area.bottom))
+        dirty.push_back(area);
     pendingDisposal = disposal;
     pendingLeft = desc.Left;
     pendingTop = desc.Top;

@@ -30,8 +30,13 @@ class GifReader {
 
     enum class Step { Frame, End, Failed };
     // The screen after the next frame, and how long it shows. End after the
-    // trailer; Failed with the reason when the file is damaged or cut short.
+    // trailer; Failed with the reason when the file is damaged or cut short. Given
+    // the picture it filled last time, it redoes only the part the frame changed
+    // and says which (Picture::changed).
     Step next(Picture& picture, std::int64_t& delayMicros, std::string& error);
+
+    // Screen pixels turned into luminance so far.
+    std::int64_t pixelsConverted() const { return convertedSoFar; }
 
   private:
     GifReader() = default;
@@ -41,8 +46,16 @@ class GifReader {
     int width = 0;
     int height = 0;
     int frameIndex = 0;
-    std::vector<std::uint8_t> canvas;  // RGBA
-    std::vector<std::uint8_t> restore; // the screen before a "restore previous" frame
+    std::vector<std::uint8_t> canvas; // RGBA
+    // The area under a "restore previous" frame as it was before the frame.
+    std::vector<std::uint8_t> restore;
+    PixelRect restoreRect;
+    bool restoreValid = false;
+    // The parts of the screen the last frame changed (the area it undid of the frame
+    // before, and its own), and the picture it went into.
+    std::vector<PixelRect> dirty;
+    const Picture* lastFilled = nullptr;
+    std::int64_t convertedSoFar = 0;
     std::vector<std::uint8_t> line;
     // Graphics control of the next image, and the disposal the last image asked for.
     int delayHundredths = 0;

@@ -40,8 +40,11 @@ const char* const kUsage =
     "\n"
     "  -o, --output FILE     .mid/.midi: MIDI file; .txt: hex lines, one message each\n"
     "  --fit                 whole picture, letterboxed (default)\n"
-    "  --fill                centred square crop fills the page\n"
-    "  --stretch             whole picture squeezed to the square\n"
+    "  --fill                a centred crop of the picture fills the page\n"
+    "  --stretch             whole picture squeezed to the page\n"
+    "  --aspect display|square   the shape of a dot: as LUMIPANE's \"Dot Matrix\"\n"
+    "                        view draws it, 28 x 15 pixels, so round things stay\n"
+    "                        round on the plug-in (default), or square\n"
     "  --dither none|bayer|floyd   plain threshold (default), ordered, or\n"
     "                        Floyd-Steinberg error diffusion\n"
     "  --threshold N|auto    grey level 0..255 at or below which a pixel counts as\n"
@@ -57,12 +60,15 @@ const char* const kUsage =
     "                        merged evenly (R-Format keeps up at 12.5, Y at 55.8)\n"
     "  --tempo BPM           tempo of the MIDI file (default 120); times stay\n"
     "  --preview             print the pages as text blocks\n"
+    "  --force               replace OUT if it exists\n"
     "  --help                this text\n"
+    "  --version             the version of LUMIPANE that dotframes comes with\n"
     "\n"
     "A MIDI cable carries 3,125 bytes a second; a page costs 74 bytes and its show\n"
     "message 11 more, and a GS module needs 40 ms after each. dotframes reports what\n"
     "the stream needs and warns when the module would fall behind.\n"
-    "To see the pages as the plug-in draws them: lumipane-play --png DIR OUT.mid\n";
+    "To see the pages as the plug-in draws them: lumipane-play --png DIR OUT.mid\n"
+    "Exit status: 0 written, 1 a picture or OUT could not be used, 2 usage error.\n";
 
 bool parseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error) {
     bool thresholdGiven = false;
@@ -90,9 +96,7 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
             error = argument + " " + text + ": expected " + expected;
             return false;
         };
-        if (argument == "--help" || argument == "-h") {
-            options.help = true;
-        } else if (argument == "-o" || argument == "--output") {
+        if (argument == "-o" || argument == "--output") {
             const std::string* text = value();
             if (text == nullptr)
                 return false;
@@ -134,6 +138,18 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
             } else {
                 return badValue(*text, "a grey level 0..255 or auto");
             }
+        } else if (argument == "--aspect") {
+            const std::string* text = value();
+            if (text == nullptr)
+                return false;
+            if (*text == "display")
+                options.stream.dot = kDisplayDot;
+            else if (*text == "square")
+                options.stream.dot = kSquareDot;
+            else
+                return badValue(*text, "display or square");
+        } else if (argument == "--force") {
+            options.force = true;
         } else if (argument == "--invert") {
             options.stream.quantise.invert = true;
         } else if (argument == "--steady") {
@@ -188,8 +204,6 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
             return false;
         }
     }
-    if (options.help)
-        return true;
     if (thresholdGiven && options.stream.quantise.dither != DitherMode::None) {
         error = "--threshold applies only with --dither none";
         return false;

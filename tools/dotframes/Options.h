@@ -19,7 +19,7 @@ struct Options {
     double framesPerSecond = 10; // of PNG frames
     double tempoBpm = 120;
     bool preview = false;
-    bool help = false;
+    bool force = false; // replace an existing output
 };
 
 // Parses the arguments after the program name; false with the message in `error`.

@@ -41,64 +41,106 @@ struct Placement {
     double sourceStart, sourceEnd, dotStart, dotEnd;
 };
 
-// Where the picture goes along one axis.
-Placement place(FitMode mode, int length, int otherLength) {
+// Where the picture goes along one axis: `length` pixels on it and `otherLength` on
+// the other, with dots `dotLength` pixels long on it and `otherDotLength` on the other.
+Placement place(FitMode mode, int length, int otherLength, int dotLength, int otherDotLength) {
+    // Whether the picture, measured in dots, is at least as long on this axis.
+    const bool longer =
+        std::int64_t(length) * otherDotLength >= std::int64_t(otherLength) * dotLength;
     switch (mode) {
     case FitMode::Stretch:
         return {0, double(length), 0, kDots};
     case FitMode::Fill: {
-        const double side = std::min(length, otherLength);
+        const double side =
+            longer ? double(otherLength) * dotLength / otherDotLength : double(length);
         const double start = (length - side) / 2;
         return {start, start + side, 0, kDots};
     }
     case FitMode::Fit:
         break;
     }
-    const double size = double(kDots) * length / std::max(length, otherLength);
+    const double size = longer ? double(kDots)
+                               : double(kDots) * (double(length) * otherDotLength) /
+                                     (double(otherLength) * dotLength);
     const double start = (kDots - size) / 2;
     return {0, double(length), start, start + size};
 }
 
+bool meets(const DotSpan& span, int from, int to) {
+    return !span.shares.empty() && span.first < to && span.first + int(span.shares.size()) > from;
+}
+
 } // namespace
 
-Cells pictureCells(const Picture& picture, FitMode mode, bool invert) {
+Cells pictureCells(const Picture& picture, FitMode mode, bool invert, DotShape dot) {
     Cells cells{};
-    if (picture.width <= 0 || picture.height <= 0)
-        return cells;
-    const Placement px = place(mode, picture.width, picture.height);
-    const Placement py = place(mode, picture.height, picture.width);
+    std::int64_t pixelsRead = 0;
+    refreshCells(cells, picture, mode, invert, dot, nullptr, pixelsRead);
+    return cells;
+}
+
+void refreshCells(Cells& cells, const Picture& picture, FitMode mode, bool invert, DotShape dot,
+                  const std::vector<PixelRect>* changed, std::int64_t& pixelsRead) {
+    if (picture.width <= 0 || picture.height <= 0) {
+        cells = {};
+        return;
+    }
+    const Placement px = place(mode, picture.width, picture.height, dot.width, dot.height);
+    const Placement py = place(mode, picture.height, picture.width, dot.height, dot.width);
     const auto columns =
         axisSpans(px.sourceStart, px.sourceEnd, px.dotStart, px.dotEnd, picture.width);
     const auto rows =
         axisSpans(py.sourceStart, py.sourceEnd, py.dotStart, py.dotEnd, picture.height);
 
-    std::vector<float> ink(std::size_t(picture.width));
     std::array<float, kDots> rowInk{};
     for (int dotRow = 0; dotRow < kDots; ++dotRow) {
         const DotSpan& rowSpan = rows[std::size_t(dotRow)];
+        // The dots of this row to redo.
+        std::array<bool, kDots> redo{};
+        bool any = false;
+        for (int dot = 0; dot < kDots; ++dot) {
+            const DotSpan& span = columns[std::size_t(dot)];
+            bool touched = changed == nullptr;
+            for (std::size_t i = 0; !touched && i < changed->size(); ++i) {
+                const PixelRect& area = (*changed)[i];
+                touched =
+                    meets(rowSpan, area.top, area.bottom) && meets(span, area.left, area.right);
+            }
+            redo[std::size_t(dot)] = touched;
+            any = any || touched;
+        }
+        if (!any)
+            continue;
+        float* cellRow = &cells[std::size_t(dotRow * kDots)];
+        for (int dot = 0; dot < kDots; ++dot)
+            if (redo[std::size_t(dot)])
+                cellRow[dot] = 0;
         for (std::size_t r = 0; r < rowSpan.shares.size(); ++r) {
             const std::uint16_t* source =
                 &picture.lumaAlpha[std::size_t(rowSpan.first + int(r)) * picture.width * 2];
-            for (int x = 0; x < picture.width; ++x) {
-                const int luma = source[x * 2];
-                const int alpha = source[x * 2 + 1];
-                ink[std::size_t(x)] = float(invert ? luma : std::max(alpha - luma, 0));
-            }
             for (int dot = 0; dot < kDots; ++dot) {
+                if (!redo[std::size_t(dot)])
+                    continue;
                 const DotSpan& span = columns[std::size_t(dot)];
+                const std::uint16_t* pixel = source + std::size_t(span.first) * 2;
                 float sum = 0;
-                for (std::size_t c = 0; c < span.shares.size(); ++c)
-                    sum += span.shares[c] * ink[std::size_t(span.first) + c];
+                for (std::size_t c = 0; c < span.shares.size(); ++c, pixel += 2) {
+                    const int luma = pixel[0];
+                    const int alpha = pixel[1];
+                    sum += span.shares[c] * float(invert ? luma : std::max(alpha - luma, 0));
+                }
                 rowInk[std::size_t(dot)] = sum;
+                pixelsRead += std::int64_t(span.shares.size());
             }
             const float rowShare = rowSpan.shares[r];
             for (int dot = 0; dot < kDots; ++dot)
-                cells[std::size_t(dotRow * kDots + dot)] += rowShare * rowInk[std::size_t(dot)];
+                if (redo[std::size_t(dot)])
+                    cellRow[dot] += rowShare * rowInk[std::size_t(dot)];
         }
+        for (int dot = 0; dot < kDots; ++dot)
+            if (redo[std::size_t(dot)])
+                cellRow[dot] = std::clamp(cellRow[dot] / 65535.0f, 0.0f, 1.0f);
     }
-    for (float& cell : cells)
-        cell = std::clamp(cell / 65535.0f, 0.0f, 1.0f);
-    return cells;
 }
 
 } // namespace dotframes

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "Picture.h"
 
@@ -19,8 +20,24 @@ enum class FitMode {
     Stretch // the whole picture squeezed to the square
 };
 
+// The shape of one dot in the picture's pixels, width by height. LUMIPANE's "Dot
+// Matrix" view draws each dot 28 x 15 pixels, so a round picture stays round on the
+// display only when fitted to dots of that shape.
+struct DotShape {
+    int width = 1;
+    int height = 1;
+};
+inline constexpr DotShape kSquareDot{1, 1};
+inline constexpr DotShape kDisplayDot{28, 15};
+
 // Ink of a pixel: dark pixels light dots (1 - luminance), or with `invert` light ones
 // (luminance); transparent parts never light a dot.
-Cells pictureCells(const Picture& picture, FitMode mode, bool invert);
+Cells pictureCells(const Picture& picture, FitMode mode, bool invert, DotShape dot = kSquareDot);
+
+// pictureCells into `cells`, redoing only the cells whose pixels meet one of the
+// `changed` areas (all of them when null); the other cells must hold this picture's
+// values already. Adds the number of pixels it read to `pixelsRead`.
+void refreshCells(Cells& cells, const Picture& picture, FitMode mode, bool invert, DotShape dot,
+                  const std::vector<PixelRect>* changed, std::int64_t& pixelsRead);
 
 } // namespace dotframes

@@ -3,6 +3,7 @@
 // premultiplied by alpha, and alpha, both 0..65535, two values a pixel.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace dotframes {
@@ -11,10 +12,20 @@ namespace dotframes {
 // ask for gigabytes (4 bytes a pixel: 256 MB at the limit).
 inline constexpr std::int64_t kMaxPicturePixels = 64LL * 1024 * 1024;
 
+// Pixels [left, right) x [top, bottom).
+struct PixelRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool empty() const { return right <= left || bottom <= top; }
+};
+
 struct Picture {
     int width = 0;
     int height = 0;
     std::vector<std::uint16_t> lumaAlpha; // row-major pairs: Y x alpha, alpha
+    // Set by a source that refills the same picture frame after frame: the only parts
+    // that differ from the frame before, so the cells outside them need no new look.
+    // Empty: the whole picture is new.
+    std::optional<std::vector<PixelRect>> changed;
 };
 
 // 8-bit sRGB component to linear light, 0..65535.

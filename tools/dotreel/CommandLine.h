@@ -19,8 +19,8 @@ bool isTextFileArgument(std::string_view argument);
 std::string outputNameFor(std::size_t argumentIndex);
 
 // Converts every text file argument; returns the exit status: 1 when any of them
-// failed (each failure is one line on `errors`), 0 otherwise. "--help" prints the
-// usage on `out` and converts nothing itself.
+// failed, 0 otherwise. Each failure and each argument skipped is one line on
+// `errors`. "--help" and "--version" print on `out` and convert nothing.
 int runCommandLine(std::span<const std::string> arguments, std::ostream& out, std::ostream& errors);
 
 } // namespace dotreel

@@ -84,6 +84,29 @@ ConvertResult failure(ConvertOutcome outcome, std::string reason = {}) {
     return result;
 }
 
+// Whether some line of the input would be accepted with its hex digits upper-cased:
+// lower-case text is the likeliest reason for a file without an accepted line.
+bool acceptedInUpperCase(const std::filesystem::path& inputPath) {
+    FileHandle input(openInput(inputPath));
+    if (!input)
+        return false;
+    auto chunk = std::make_unique<std::array<char, kChunkSize>>();
+    LineScan scan;
+    bool accepted = false;
+    const auto onMessage = [&](std::span<const std::uint8_t>) { accepted = true; };
+    for (;;) {
+        const std::size_t got = std::fread(chunk->data(), 1, chunk->size(), input.get());
+        for (std::size_t i = 0; i < got; ++i)
+            if ((*chunk)[i] >= 'a' && (*chunk)[i] <= 'f')
+                (*chunk)[i] = char((*chunk)[i] - 'a' + 'A');
+        scanText(scan, std::string_view(chunk->data(), got), onMessage);
+        if (accepted || got < chunk->size())
+            break;
+    }
+    finishText(scan, onMessage);
+    return accepted;
+}
+
 } // namespace
 
 ConvertResult convertFile(const std::filesystem::path& inputPath,
@@ -131,8 +154,12 @@ ConvertResult convertFile(const std::filesystem::path& inputPath,
     finishText(scan, onMessage);
     if (writer->tooLong)
         return abandon(ConvertOutcome::TrackTooLong);
-    if (writer->messageCount == 0 && !writer->writeFailed)
-        return abandon(ConvertOutcome::NoMessage);
+    if (writer->messageCount == 0 && !writer->writeFailed) {
+        input.reset();
+        ConvertResult result = abandon(ConvertOutcome::NoMessage);
+        result.lowerCaseHex = acceptedInUpperCase(inputPath);
+        return result;
+    }
 
     append(*writer, kEndOfTrack);
     writer->trackLength += kEndOfTrack.size();

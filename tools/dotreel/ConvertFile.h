@@ -23,6 +23,8 @@ struct ConvertResult {
     ConvertOutcome outcome = ConvertOutcome::Written;
     std::size_t messageCount = 0;
     std::string reason; // the system's words for an input or output failure
+    // NoMessage only: a line would have been accepted with its hex digits in upper case.
+    bool lowerCaseHex = false;
 };
 
 ConvertResult convertFile(const std::filesystem::path& inputPath,

@@ -5,6 +5,7 @@
 #include "PictureFile.h"
 #include "PngPicture.h"
 #include "SongPlayer.h"
+#include "ToolConventions.h"
 #include "Utf8Path.h"
 
 #include <chrono>
@@ -37,12 +38,14 @@ int writeSongPictures(PluginSession& session, const Song& song, const PlayOption
         return 1;
     };
     const bool gif = options.output == PlayOutput::Gif;
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (!gif && !fs::is_directory(pathFromUtf8(options.outputPath), ec))
-        return fail(options.outputPath, "not a directory");
-    if (gif && !options.force && pathExists(options.outputPath))
-        return fail(options.outputPath, "exists already (give --force to replace it)");
+    std::string problem;
+    if (gif)
+        problem =
+            lumipane::tools::outputFileProblem(pathFromUtf8(options.outputPath), options.force);
+    else
+        lumipane::tools::makeFolder(pathFromUtf8(options.outputPath), problem);
+    if (!problem.empty())
+        return fail(options.outputPath, problem);
 
     std::string error;
     std::unique_ptr<EditorCanvas> canvas = EditorCanvas::open(session, error);
@@ -129,7 +132,7 @@ int writeSongPictures(PluginSession& session, const Song& song, const PlayOption
         const int64_t end = cut ? options.toMillis : lastMillis + kFramePeriodMillis;
         if (!movie->finish(end, options.force, error))
             return fail(options.outputPath, error);
-        if (movie->approximatedColors() > 0)
+        if (options.verbose && movie->approximatedColors() > 0)
             std::fprintf(streams.err,
                          "lumipane-play: %s: %lld colours beyond the GIF's 256 were drawn with "
                          "the nearest one\n",

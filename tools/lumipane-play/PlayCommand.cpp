@@ -7,6 +7,7 @@
 #include "PluginSession.h"
 #include "SongFile.h"
 #include "SongPlayer.h"
+#include "ToolConventions.h"
 
 #include <cerrno>
 #include <chrono>
@@ -88,15 +89,25 @@ bool samePicture(const LcdPicture& a, const LcdPicture& b) {
 
 int runPlayCommand(const std::vector<std::string>& args, const std::string& programPath,
                    const PlayStreams& streams) {
+    using lumipane::tools::InfoRequest;
+    switch (lumipane::tools::infoRequest(args)) {
+    case InfoRequest::Help:
+        std::fputs(kPlayUsage, streams.out);
+        return outputComplete(streams, 0) ? lumipane::tools::kExitOk
+                                          : lumipane::tools::kExitFailure;
+    case InfoRequest::Version:
+        std::fputs(lumipane::tools::versionText("lumipane-play").c_str(), streams.out);
+        return outputComplete(streams, 0) ? lumipane::tools::kExitOk
+                                          : lumipane::tools::kExitFailure;
+    case InfoRequest::None:
+        break;
+    }
     PlayOptions options;
     std::string usageError;
     if (!parsePlayOptions(args, options, usageError)) {
-        std::fprintf(streams.err, "lumipane-play: %s\n%s", usageError.c_str(), kPlayUsage);
-        return 2;
-    }
-    if (options.help) {
-        std::fputs(kPlayUsage, streams.out);
-        return outputComplete(streams, 0) ? 0 : 1;
+        std::fputs(lumipane::tools::usageErrorLine("lumipane-play", usageError).c_str(),
+                   streams.err);
+        return lumipane::tools::kExitUsage;
     }
 
     const SongLoad load = readSongFile(options.songPath);

@@ -29,13 +29,15 @@ const char* const kPlayUsage =
     "The plug-in's own editor, instead of text:\n"
     "  --window              show the editor in a window and play in real time\n"
     "                        (Space pauses; close the window or Ctrl-C to end)\n"
-    "  --png DIR             write the editor's picture (480 x 288) to DIR as\n"
-    "                        frame-NNNNN-SSSSS.SSSs.png, one per change of the\n"
-    "                        display, or only at the --at times\n"
+    "  --png DIR             write the editor's picture (480 x 288) into the folder\n"
+    "                        DIR, made if missing, as frame-NNNNN-SSSSS.SSSs.png,\n"
+    "                        one per change of the display, or only at the --at times\n"
     "  --gif FILE            write the display as an animated GIF\n"
     "  --from S, --to S      the part of the song to picture (seconds)\n"
     "  --scale 1|2           picture size: 1 (480 x 288) or 2 (960 x 576)\n"
     "  --force               replace existing picture files\n"
+    "  --verbose             also say how many colours the GIF drew with the\n"
+    "                        nearest of its 256\n"
     "\n"
     "Settings of the plug-in, for every output:\n"
     "  --color NAME|N        backlight: Orange, O-Yellow, Yellow, Y-Green, Green,\n"
@@ -44,6 +46,7 @@ const char* const kPlayUsage =
     "  --contrast N          LCD contrast 1..16\n"
     "  --layout dots|text    main display: \"Dot Matrix\" or \"Dot Matrix + Text\"\n"
     "  --help                show this help\n"
+    "  --version             the version of LUMIPANE that lumipane-play comes with\n"
     "\n"
     "On a terminal the display is animated in place; otherwise each change of the\n"
     "display is printed as a text frame with its song time.\n"
@@ -137,7 +140,7 @@ bool checkCombinations(const PlayOptions& options, const std::vector<std::string
         return std::find(given.begin(), given.end(), name) != given.end();
     };
     const bool pictures = options.output == PlayOutput::Png || options.output == PlayOutput::Gif;
-    for (const char* name : {"--force", "--scale", "--from", "--to"}) {
+    for (const char* name : {"--force", "--scale", "--from", "--to", "--verbose"}) {
         if (was(name) && !pictures) {
             error = std::string(name) + " needs --png or --gif";
             return false;
@@ -191,15 +194,15 @@ bool parsePlayOptions(const std::vector<std::string>& args, PlayOptions& options
         };
         if (arg.rfind("--", 0) == 0)
             given.push_back(arg);
-        if (arg == "--help" || arg == "-h") {
-            options.help = true;
-        } else if (arg == "--window" || arg == "--force") {
+        if (arg == "--window" || arg == "--force" || arg == "--verbose") {
             if (hasInlineValue) {
                 error = arg + " takes no value";
                 return false;
             }
             if (arg == "--force")
                 options.force = true;
+            else if (arg == "--verbose")
+                options.verbose = true;
             else if (!setOutput(options, PlayOutput::Window, error))
                 return false;
         } else if (arg == "--png" || arg == "--gif") {
@@ -318,11 +321,11 @@ bool parsePlayOptions(const std::vector<std::string>& args, PlayOptions& options
     std::sort(options.atMillis.begin(), options.atMillis.end());
     options.atMillis.erase(std::unique(options.atMillis.begin(), options.atMillis.end()),
                            options.atMillis.end());
-    if (!options.help && options.songPath.empty()) {
+    if (options.songPath.empty()) {
         error = "no file to play";
         return false;
     }
-    return options.help || checkCombinations(options, given, error);
+    return checkCombinations(options, given, error);
 }
 
 } // namespace lumipane::play

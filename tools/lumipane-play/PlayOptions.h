@@ -34,7 +34,7 @@ struct PlayOptions {
     int lcdColor = kKeepSetting;    // engine value 0..15
     int lcdContrast = kKeepSetting; // engine value 0..15
     PlayLayout layout = PlayLayout::Keep;
-    bool help = false;
+    bool verbose = false; // say more about what was done
 };
 
 // Parses the arguments after the program name. On a usage error returns

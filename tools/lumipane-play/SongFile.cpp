@@ -36,7 +36,7 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
         return false;
     }
     if (type == std::filesystem::file_type::directory) {
-        error = "is a directory";
+        error = "is a folder, not a file";
         return false;
     }
     if (type != std::filesystem::file_type::regular) {

@@ -1,7 +1,10 @@
 #include "SysexFileReader.h"
 
 #include "MessageFiles.h"
+#include "ToolConventions.h"
+
 #include "SongTiming.h"
+#include <string>
 
 namespace lumipane::play {
 namespace {
@@ -90,7 +93,8 @@ std::vector<uint8_t> parseHexSysexLine(std::string_view line) {
 
 SongLoad readHexTextFile(const std::vector<uint8_t>& fileBytes) {
     std::vector<std::vector<uint8_t>> messages;
-    std::string_view text(reinterpret_cast<const char*>(fileBytes.data()), fileBytes.size());
+    const std::string_view text0(reinterpret_cast<const char*>(fileBytes.data()), fileBytes.size());
+    std::string_view text = text0;
     while (!text.empty()) {
         const size_t end = text.find('\n');
         const std::string_view line = text.substr(0, end);
@@ -106,6 +110,22 @@ SongLoad readHexTextFile(const std::vector<uint8_t>& fileBytes) {
     if (messages.empty()) {
         SongLoad load;
         load.error = "no hex SysEx line (F0 ... F7) in the file";
+        // Lower-case digits are the likeliest reason: say so when they are.
+        std::string upper(text0);
+        for (char& c : upper)
+            if (c >= 'a' && c <= 'f')
+                c = char(c - 'a' + 'A');
+        std::string_view rest(upper);
+        while (!rest.empty()) {
+            const size_t end = rest.find('\n');
+            if (!parseHexSysexLine(rest.substr(0, end)).empty()) {
+                load.error += std::string(": ") + lumipane::tools::kUpperCaseHexHint;
+                break;
+            }
+            if (end == std::string_view::npos)
+                break;
+            rest.remove_prefix(end + 1);
+        }
         return load;
     }
     return songFromMessages(messages);
