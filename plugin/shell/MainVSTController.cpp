@@ -273,10 +273,12 @@ tresult MainVSTController::relayToEditors(IMessage* message) {
     if (std::strcmp(id, msg::kFileError) == 0) {
         int64 tag = 0;
         std::string path, reason;
-        if (editor && attributes && attributes->getInt(msg::kTag, tag) == kResultOk &&
+        // Each view tells only of an export it asked for.
+        if (attributes && attributes->getInt(msg::kTag, tag) == kResultOk &&
             textAttribute(attributes, msg::kPath, path) &&
             textAttribute(attributes, msg::kReason, reason))
-            editor->onFileError(int32_t(tag), path, reason);
+            forEachOpenView(
+                [&](EditorRelay& view) { view.onFileError(int32_t(tag), path, reason); });
         return kResultOk;
     }
     if (std::strcmp(id, msg::kUiUpdate) == 0 || std::strcmp(id, msg::kProcessorSetState) == 0) {
