@@ -4,8 +4,8 @@
 #include <string>
 
 #include "Commands.h"
-#include "EngineSnapshot.h"
 #include "DesktopAlert.h"
+#include "EngineSnapshot.h"
 #include "FileSelector.h"
 #include "FontDesc.h"
 #include "Frame.h"
@@ -89,9 +89,13 @@ void MainVSTGUIEditor::onFileDialogEnd(CBaseObject* sender) {
         showNotice(kNoDialogText);
 }
 
-void MainVSTGUIEditor::onFileError(int32_t, const std::string& path, const std::string& reason) {
-    if (!frame || closing)
+void MainVSTGUIEditor::onFileError(int32_t tag, const std::string& path,
+                                   const std::string& reason) {
+    // Another view of the instance may have asked for this export.
+    if (!frame || closing || tag != exportTag || path != exportPath)
         return;
+    exportTag = 0;
+    exportPath.clear();
     std::string text = "The message file could not be written:\n" + path;
     if (!reason.empty())
         text += "\n(" + reason + ")";
@@ -108,6 +112,10 @@ void MainVSTGUIEditor::sendFileSelect(const char* path) {
     if (!message)
         return;
     message->setMessageID(msg::kFileSelect);
+    if ((pendingFileTag & 0x8000) != 0) {
+        exportTag = pendingFileTag;
+        exportPath = path;
+    }
     if (Vst::IAttributeList* attributes = message->getAttributes()) {
         attributes->setInt(msg::kTag, pendingFileTag);
         // The path's bytes with their terminating NUL.

@@ -117,6 +117,9 @@ class MainVSTGUIEditor : public lumigui::VSTGUIEditor,
     lumigui::CView* glassOverlay = nullptr;
     ContFrame* navigation = nullptr;
     int32_t pendingFileTag = 0;
+    // The export this view last asked for: a failure is told by the view that asked.
+    int32_t exportTag = 0;
+    std::string exportPath;
     // The file dialog now running, compared by address only; it keeps itself alive.
     lumigui::CBaseObject* runningSelector = nullptr;
     // Frames copied out of the ring under the lock, drawn after it is released.

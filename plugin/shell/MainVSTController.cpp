@@ -273,7 +273,7 @@ tresult MainVSTController::relayToEditors(IMessage* message) {
     if (std::strcmp(id, msg::kFileError) == 0) {
         int64 tag = 0;
         std::string path, reason;
-        // The failure is told in every open view: the message does not say which asked.
+        // Each view tells only of an export it asked for.
         if (attributes && attributes->getInt(msg::kTag, tag) == kResultOk &&
             textAttribute(attributes, msg::kPath, path) &&
             textAttribute(attributes, msg::kReason, reason))

@@ -317,6 +317,42 @@ TEST_F(EditorWindow, TextTypedIntoTheMessageFieldReachesTheEngine) {
         << plugin->engine().messageText;
 }
 
+// The host keeps the keyboard (its own shortcuts, the transport's Space) through clicks
+// that start no editing; the field takes it while edited and gives it back at Return.
+// Keys the editor does not use are handed back to the host through onKeyDown.
+TEST_F(EditorWindow, TheKeyboardStaysWithTheHostExceptWhileTheTextFieldIsEdited) {
+    SetForegroundWindow(host);
+    SetFocus(host);
+    ASSERT_EQ(GetFocus(), host);
+    post(WM_LBUTTONDOWN, MK_LBUTTON, kMainX, kMainY);
+    post(WM_LBUTTONUP, 0, kMainX, kMainY);
+    EXPECT_EQ(GetFocus(), host) << "a click on a button takes no keyboard";
+    EXPECT_EQ(view->onKeyDown(u' ', 7 /* KEY_SPACE */, 0), Steinberg::kResultFalse);
+    EXPECT_EQ(view->onKeyDown(u'a', 0, 0), Steinberg::kResultFalse);
+
+    for (int i = 0; i < 2; ++i) {
+        post(WM_LBUTTONDOWN, MK_LBUTTON, kMenuX, kMainY);
+        post(WM_LBUTTONUP, 0, kMenuX, kMainY);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return plugin->engine().uiSubScreen == 1; }, 1000));
+    EXPECT_EQ(GetFocus(), host);
+    post(WM_LBUTTONDOWN, MK_LBUTTON, kFieldX, kFieldY);
+    post(WM_LBUTTONUP, 0, kFieldX, kFieldY);
+    EXPECT_EQ(GetFocus(), child) << "the edited field has the keyboard";
+    EXPECT_EQ(view->onKeyDown(u'a', 0, 0), Steinberg::kResultTrue) << "the field uses it";
+    post(WM_KEYDOWN, VK_RETURN, 0, 0);
+    EXPECT_TRUE(pumpUntil([&] { return GetFocus() == host; }, 1000))
+        << "the end of the editing gives the keyboard back";
+
+    // A click elsewhere ends an editing too, and gives the keyboard back.
+    post(WM_LBUTTONDOWN, MK_LBUTTON, kFieldX, kFieldY);
+    post(WM_LBUTTONUP, 0, kFieldX, kFieldY);
+    ASSERT_EQ(GetFocus(), child);
+    post(WM_LBUTTONDOWN, MK_LBUTTON, 20, 270);
+    post(WM_LBUTTONUP, 0, 20, 270);
+    EXPECT_TRUE(pumpUntil([&] { return GetFocus() == host; }, 1000));
+}
+
 // Keys pressed on the keyboard (SendInput), so the key state holds Ctrl as it does for a
 // user: Ctrl+A selects the whole entry and the next key replaces it.
 TEST_F(EditorWindow, CtrlAFromTheKeyboardSelectsTheEntryForTheNextKey) {

@@ -105,14 +105,20 @@ class GifSequence : public FrameSource {
     bool ended = false;
 };
 
-// The number in a frame's name: its last run of digits, or -1.
-long long frameNumber(const std::string& stem) {
+// Where the last run of digits in a frame's name stem lies: [first, second).
+std::pair<std::size_t, std::size_t> lastDigitRun(const std::string& stem) {
     std::size_t end = stem.size();
     while (end > 0 && !std::isdigit(static_cast<unsigned char>(stem[end - 1])))
         --end;
     std::size_t start = end;
     while (start > 0 && std::isdigit(static_cast<unsigned char>(stem[start - 1])))
         --start;
+    return {start, end};
+}
+
+// The number in a frame's name: its last run of digits, or -1.
+long long frameNumber(const std::string& stem) {
+    const auto [start, end] = lastDigitRun(stem);
     if (start == end || end - start > 15)
         return -1;
     return std::stoll(stem.substr(start, end - start));
@@ -122,12 +128,7 @@ long long frameNumber(const std::string& stem) {
 std::string renumbered(const std::string& name, long long number) {
     const std::string extension = fs::path(name).extension().string();
     const std::string stem = name.substr(0, name.size() - extension.size());
-    std::size_t end = stem.size();
-    while (end > 0 && !std::isdigit(static_cast<unsigned char>(stem[end - 1])))
-        --end;
-    std::size_t start = end;
-    while (start > 0 && std::isdigit(static_cast<unsigned char>(stem[start - 1])))
-        --start;
+    const auto [start, end] = lastDigitRun(stem);
     std::string digits = std::to_string(number);
     if (digits.size() < end - start)
         digits.insert(0, end - start - digits.size(), '0');

@@ -66,8 +66,14 @@ CKeyEvent keyEventFromHost(char16 key, int16 keyCode, int16 modifiers) {
     return event;
 }
 
+namespace {
+bool sameSize(const ViewRect& a, const ViewRect& b) {
+    return a.getWidth() == b.getWidth() && a.getHeight() == b.getHeight();
+}
+} // namespace
+
 VSTGUIEditor::VSTGUIEditor(Vst::EditController* controller, ViewRect* size)
-    : EditorView(controller, size), unscaledRect(getRect()),
+    : EditorView(controller, size), unscaledRect(getRect()), hostRect(getRect()),
       timer(new CVSTGUITimer(this, kDefaultIdleRateMs)) {}
 
 VSTGUIEditor::~VSTGUIEditor() {
@@ -112,7 +118,11 @@ tresult PLUGIN_API VSTGUIEditor::attached(void* parent, FIDString type) {
     if (frame)
         frame->setScaleFactor(contentScale);
     timer->start();
-    return EditorView::attached(parent, type);
+    const tresult result = EditorView::attached(parent, type);
+    // A factor given before the window opened, and never followed by getSize, is news to
+    // the host: its window still has the size it asked before.
+    requestScaledSize();
+    return result;
 }
 
 tresult PLUGIN_API VSTGUIEditor::attachedOffscreen() {
@@ -223,26 +233,58 @@ tresult PLUGIN_API VSTGUIEditor::setContentScaleFactor(ScaleFactor factor) {
     if (double(factor) == contentScale)
         return kResultTrue;
     contentScale = factor;
-    // The window's size in pixels, rounded as the frame rounds its own.
-    const CRect pixels = scaledToPixels(
-        CRect(0, 0, unscaledRect.getWidth(), unscaledRect.getHeight()), contentScale);
-    ViewRect scaled(unscaledRect.left, unscaledRect.top,
-                    unscaledRect.left + static_cast<int32>(pixels.getWidth()),
-                    unscaledRect.top + static_cast<int32>(pixels.getHeight()));
-    // getSize answers the new size already while the host handles the request.
-    setRect(scaled);
     if (frame)
         frame->setScaleFactor(contentScale);
-    if (plugFrame)
-        plugFrame->resizeView(this, &scaled);
+    // Without a window the next getSize answers the new size; attached() asks the host
+    // for it if the host never asked.
+    if (isAttached())
+        requestScaledSize();
+    else
+        setRect(scaledRect());
     return kResultTrue;
 }
 
+ViewRect VSTGUIEditor::scaledRect() const {
+    // Rounded as the frame rounds its own pixel size.
+    const CRect pixels = scaledToPixels(
+        CRect(0, 0, unscaledRect.getWidth(), unscaledRect.getHeight()), contentScale);
+    return ViewRect(unscaledRect.left, unscaledRect.top,
+                    unscaledRect.left + static_cast<int32>(pixels.getWidth()),
+                    unscaledRect.top + static_cast<int32>(pixels.getHeight()));
+}
+
+void VSTGUIEditor::requestScaledSize() {
+    const ViewRect wanted = scaledRect();
+    if (!plugFrame || sameSize(wanted, hostRect)) {
+        setRect(wanted);
+        return;
+    }
+    // While the host handles the request getSize answers the size the host knows: hosts
+    // compare the two and do nothing when they are equal. The host's onSize with the
+    // wanted size is granted on the way.
+    setRect(ViewRect(wanted.left, wanted.top, wanted.left + hostRect.getWidth(),
+                     wanted.top + hostRect.getHeight()));
+    ViewRect request = wanted;
+    if (plugFrame->resizeView(this, &request) == kResultTrue)
+        hostRect = wanted;
+    // The editor draws at this size whatever the host did.
+    setRect(wanted);
+}
+
+tresult PLUGIN_API VSTGUIEditor::getSize(ViewRect* size) {
+    const tresult result = EditorView::getSize(size);
+    if (result == kResultTrue)
+        hostRect = getRect();
+    return result;
+}
+
 tresult PLUGIN_API VSTGUIEditor::onSize(ViewRect* newSize) {
-    // The editor has one size; the host may only confirm it.
-    if (!newSize || newSize->getWidth() != getRect().getWidth() ||
-        newSize->getHeight() != getRect().getHeight())
+    // The editor has one size at each factor; the host may only grant it.
+    const ViewRect wanted = scaledRect();
+    if (!newSize || !sameSize(*newSize, wanted))
         return kResultFalse;
+    setRect(wanted);
+    hostRect = wanted;
     return kResultTrue;
 }
 

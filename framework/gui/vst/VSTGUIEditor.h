@@ -3,7 +3,10 @@
 // the idle timer on the host's run loop and passes the host's keys to the frame. It
 // takes the host's content scale factor: the window grows by it (asked of the host
 // through the plug-in frame's resizeView) while the views keep their own units. Hosts
-// without a window (tools that picture the editor) open it off-screen instead.
+// give the factor before or after attached(), several times or never, and some never
+// ask getSize again: the view asks for the scaled size whenever the last size the host
+// saw differs from it. Hosts without a window (tools that picture the editor) open it
+// off-screen instead.
 
 #include "Frame.h"
 #include "Timer.h"
@@ -57,6 +60,8 @@ class VSTGUIEditor : public Steinberg::Vst::EditorView,
                                             Steinberg::int16 modifiers) override;
     Steinberg::tresult PLUGIN_API onKeyUp(Steinberg::char16 key, Steinberg::int16 keyCode,
                                           Steinberg::int16 modifiers) override;
+    Steinberg::tresult PLUGIN_API getSize(Steinberg::ViewRect* size) override;
+    // Grants only the editor's size at the current factor.
     Steinberg::tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) override;
     Steinberg::tresult PLUGIN_API onFocus(Steinberg::TBool state) override;
     Steinberg::tresult PLUGIN_API checkSizeConstraint(Steinberg::ViewRect* rect) override;
@@ -83,8 +88,15 @@ class VSTGUIEditor : public Steinberg::Vst::EditorView,
     CFrame* frame = nullptr;
 
   private:
+    // The editor's size in pixels at the current factor.
+    Steinberg::ViewRect scaledRect() const;
+    // Asks the host for the scaled size unless the host has seen it already.
+    void requestScaledSize();
+
     // The size the editor was made with, in its own units.
     Steinberg::ViewRect unscaledRect;
+    // The last size the host had from getSize or gave through onSize.
+    Steinberg::ViewRect hostRect;
     double contentScale = 1.0;
     CVSTGUITimer* timer;
     EventLoopPtr hostLoop;

@@ -2,6 +2,8 @@
 // painted into an off-screen surface (the frame's background makes its pixels opaque),
 // copied into a DIB section and blitted on WM_PAINT;
 // WM_PRINTCLIENT answers from the same pixels, so PrintWindow reads the picture back.
+// The keyboard stays with the host (its shortcuts, its transport keys) except while a
+// view wants the keys (a text entry being edited, a pop-up menu).
 #include "Frame.h"
 #include "OffscreenSurface.h"
 #include "Win32Input.h"
@@ -67,6 +69,8 @@ class Win32Frame : public IPlatformFrame {
         if (paintTimerId)
             loop->removeTimer(paintTimerId);
         if (window) {
+            if (GetFocus() == window)
+                returnKeyboard();
             SetWindowLongPtrW(window, GWLP_USERDATA, 0);
             DestroyWindow(window);
             if (--openWindows == 0)
@@ -88,11 +92,30 @@ class Win32Frame : public IPlatformFrame {
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         if (!createBuffers())
             return false;
-        paintTimerId = loop->addTimer(kPaintPeriodMs, [this] { present(); });
+        paintTimerId = loop->addTimer(kPaintPeriodMs, [this] {
+            present();
+            // A host that puts the keyboard here by itself gets it back: no view uses it.
+            if (!keyboardHeld && GetFocus() == window)
+                returnKeyboard();
+        });
         return paintTimerId != 0;
     }
 
     void areasInvalidated() override {}
+
+    // The window takes the keyboard only while a view wants the keys, and gives it back to
+    // the host's window that had it.
+    void keyboardWanted(bool wanted) override {
+        keyboardHeld = wanted;
+        HWND focused = GetFocus();
+        if (wanted && focused != window) {
+            hostFocus = focused;
+            SetFocus(window);
+        } else if (!wanted && focused == window) {
+            returnKeyboard();
+        }
+    }
+
     void idleDone() override { present(); }
 
     void scaleFactorChanged() override {
@@ -268,13 +291,17 @@ class Win32Frame : public IPlatformFrame {
         }
     }
 
+    // To the host's window that had the keyboard before, else to the top-level window.
+    void returnKeyboard() {
+        HWND back = hostFocus && IsWindow(hostFocus) ? hostFocus : GetAncestor(window, GA_ROOT);
+        hostFocus = nullptr;
+        SetFocus(back != window ? back : nullptr);
+    }
+
     void mouseDown(UINT message, WPARAM wParam, LPARAM lParam) {
         if (frame.isClosing())
             return;
-        // A click gives the window the keyboard, for the text entry; held buttons keep
-        // the mouse, so a drag goes on outside the window.
-        if (GetFocus() != window)
-            SetFocus(window);
+        // Held buttons keep the mouse, so a drag goes on outside the window.
         const int32_t button = buttonOf(message, wParam);
         if (!heldButtons)
             SetCapture(window);
@@ -350,6 +377,9 @@ class Win32Frame : public IPlatformFrame {
     uint32_t* bits = nullptr;
     uint64_t paintTimerId = 0;
     int32_t heldButtons = 0;
+    bool keyboardHeld = false;
+    // The window that had the keyboard before the window took it.
+    HWND hostFocus = nullptr;
     Utf16Joiner joiner;
 };
 
