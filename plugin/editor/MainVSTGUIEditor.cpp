@@ -48,6 +48,8 @@ bool MainVSTGUIEditor::open(void* parent, const PlatformType&) {
     if (frame)
         return false;
     closing = false;
+    uiThread = std::this_thread::get_id();
+    refreshPending = false;
     frame = new CFrame(CRect(0, 0, kWidth, kHeight), this);
     buildViews();
     // Without a window (off-screen use) the views still exist; the result is not needed.
@@ -97,6 +99,8 @@ void MainVSTGUIEditor::close() {
 
 CMessageResult MainVSTGUIEditor::notify(CBaseObject* sender, IdStringPtr message) {
     if (message == CVSTGUITimer::kMsgTimer) {
+        if (refreshPending.exchange(false))
+            refreshDisplay();
         // The processor captures the frame that the relay then draws, before this
         // tick's idle work paints it.
         sendMessageId(msg::kEditorTimer);
@@ -175,6 +179,10 @@ void MainVSTGUIEditor::drawPendingFrames() {
 }
 
 void MainVSTGUIEditor::refreshDisplay() {
+    if (std::this_thread::get_id() != uiThread) {
+        refreshPending = true;
+        return;
+    }
     EngineSnapshot snapshot;
     if (!display || !readEngine(snapshot))
         return;

@@ -4,8 +4,10 @@
 // control, and is the editor end of the message protocol (the controller relays the
 // processor's messages to it through EditorRelay).
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Control.h"
@@ -126,6 +128,11 @@ class MainVSTGUIEditor : public lumigui::VSTGUIEditor,
     bool closing = false;
     // "GUIEditor:openGUI" was sent and its "GUIEditor:closeGUI" not yet.
     bool announcedOpen = false;
+    // The thread that opened the frame: the only one that may touch its views. A refresh
+    // asked for on any other (a host restoring a project from a worker) waits for the
+    // next timer tick.
+    std::thread::id uiThread;
+    std::atomic<bool> refreshPending{false};
 };
 
 // Builds an editor for `controller` and names it as the relay; installed as the

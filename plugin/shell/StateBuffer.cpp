@@ -11,8 +11,11 @@ void StateBuffer::fillFrom(IBStream& stream) {
     size = 0;
     readPos = 0;
     while (size < kStateSize) {
+        // The count decides, not the result: some hosts' streams answer a read that
+        // delivered bytes with a failure code.
         int32 got = 0;
-        if (stream.read(record + size, kStateSize - size, &got) != kResultOk || got <= 0)
+        stream.read(record + size, kStateSize - size, &got);
+        if (got <= 0)
             break;
         size += std::min<int32_t>(got, kStateSize - size);
     }

@@ -9,9 +9,11 @@
 #include <thread>
 
 #include "EditorHarness.h"
+#include "LcdColors.h"
 #include "LcdProbes.h"
 #include "MainViews.h"
 #include "ParameterChanges.h"
+#include "SWBG.h"
 
 namespace lumipane::test {
 namespace {
@@ -65,6 +67,42 @@ TEST(EditorThreads, AnOpenEditorDrawsWhileProcessingRuns) {
     // Everything captured was drawn.
     h.tick();
     EXPECT_EQ(h.engine().framesRead, h.engine().framesWritten);
+}
+
+lumigui::CColor backlightOf(int index) {
+    const uint32_t rgb = lcdColorTable[index].rgb;
+    return lumigui::CColor{uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), 255};
+}
+
+// Hosts restore and save projects from worker threads too. The open view is changed
+// only by the thread that opened it, at its next tick, and then shows what was restored.
+TEST(EditorThreads, AStateRestoredOnAnotherThreadIsShownByTheViewsOwnThread) {
+    EditorHarness h;
+    h.tick();
+    h.engine().lcdColor = 3;
+    const std::vector<uint8_t> state = h.plugin().saveState();
+    h.engine().lcdColor = 0;
+    h.plugin().send("Processor:uiUpdate");
+    ASSERT_EQ(h.editor().getBacklight()->getColor(), backlightOf(0));
+
+    Steinberg::tresult restored = Steinberg::kResultFalse;
+    std::vector<uint8_t> saved;
+    std::thread worker([&] {
+        restored = h.plugin().loadState(state);
+        saved = h.plugin().saveState();
+    });
+    worker.join();
+    ASSERT_EQ(restored, Steinberg::kResultOk);
+    EXPECT_EQ(saved, state);
+    EXPECT_EQ(h.editor().getBacklight()->getColor(), backlightOf(0))
+        << "the worker thread changed the view";
+
+    h.tick();
+    EXPECT_EQ(h.editor().getBacklight()->getColor(), backlightOf(3));
+    h.renderAll();
+    const double shade = luminance(h.driver().pixel(6, 280)) / luminance(backlightOf(3));
+    EXPECT_GT(shade, 0.7);
+    EXPECT_LE(shade, 1.02);
 }
 
 } // namespace

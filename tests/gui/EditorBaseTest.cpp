@@ -152,6 +152,38 @@ TEST_F(EditorBase, KeysNothingUsesGoBackToTheHost) {
     editor->removed();
 }
 
+// Hosts tell a view it lost the keyboard (the user went to the host's window) and got
+// it back. What was typed is taken as if the entry were ended, the keys are the host's
+// again, and regaining the focus starts nothing by itself.
+TEST_F(EditorBase, FocusLostEndsTheEntryKeepingTheTextAndRegainedStartsNothing) {
+    ASSERT_EQ(editor->attached(fakeParent(), "X11EmbedWindowID"), Steinberg::kResultTrue);
+    CFrame* frame = editor->getFrame();
+    EXPECT_EQ(editor->onFocus(true), Steinberg::kResultTrue) << "not editing: nothing happens";
+    EXPECT_EQ(editor->onFocus(false), Steinberg::kResultTrue);
+    EXPECT_TRUE(editor->reports.empty());
+
+    frame->platformOnMouseDown(CPoint(50, 147), kLButton);
+    ASSERT_TRUE(editor->edit->isEditing());
+    EXPECT_EQ(editor->onKeyDown(u'O', 0, 0), Steinberg::kResultTrue);
+    EXPECT_EQ(editor->onKeyDown(u'k', 0, 0), Steinberg::kResultTrue);
+    EXPECT_EQ(editor->onFocus(false), Steinberg::kResultTrue);
+    EXPECT_FALSE(editor->edit->isEditing());
+    EXPECT_EQ(editor->edit->getText(), "Ok");
+    ASSERT_EQ(editor->reports.size(), 1u);
+    EXPECT_EQ(editor->reports[0].first, 0x10001102);
+    EXPECT_EQ(editor->onKeyDown(u'x', 0, 0), Steinberg::kResultFalse) << "the keys are the host's";
+
+    EXPECT_EQ(editor->onFocus(true), Steinberg::kResultTrue);
+    EXPECT_FALSE(editor->edit->isEditing());
+    EXPECT_EQ(editor->edit->getText(), "Ok");
+    EXPECT_EQ(editor->reports.size(), 1u);
+    // A click starts the entry again as before.
+    frame->platformOnMouseDown(CPoint(50, 147), kLButton);
+    EXPECT_TRUE(editor->edit->isEditing());
+    editor->removed();
+    EXPECT_EQ(editor->onFocus(false), Steinberg::kResultTrue) << "removed: nothing to end";
+}
+
 TEST(HostKeys, VirtualKeysAndModifiersTranslate) {
     struct Case {
         Steinberg::char16 key;

@@ -134,6 +134,8 @@ tresult PLUGIN_API VSTGUIEditor::attachedOffscreen() {
         close();
         return kResultFalse;
     }
+    // A factor the host gave before the view opened sizes the image from the start.
+    frame->setScaleFactor(contentScale);
     offscreen = std::make_unique<OffscreenDriver>(frame);
     // One clock for the frame's timers and the idle timer: the driver's, moved by the host.
     hostLoop = EventLoopPtr(std::shared_ptr<void>{}, &offscreen->loop());
@@ -203,6 +205,26 @@ tresult PLUGIN_API VSTGUIEditor::onKeyUp(char16 key, int16 keyCode, int16 modifi
         return pressTaken ? kResultTrue : kResultFalse;
     const bool used = frame->platformOnKeyUp(keyEventFromHost(key, keyCode, modifiers));
     return (used || pressTaken) ? kResultTrue : kResultFalse;
+}
+
+tresult PLUGIN_API VSTGUIEditor::checkSizeConstraint(ViewRect* rect) {
+    // Hosts ask even of a view that cannot resize: the answer is its one size, kept
+    // where the host placed it.
+    if (!rect)
+        return kInvalidArgument;
+    const ViewRect own = getRect();
+    rect->right = rect->left + own.getWidth();
+    rect->bottom = rect->top + own.getHeight();
+    return kResultTrue;
+}
+
+tresult PLUGIN_API VSTGUIEditor::onFocus(TBool state) {
+    // The keyboard went to the host: an entry being typed ends as if the user ended it,
+    // so nothing typed is lost and no view keeps asking for keys. Regained, nothing
+    // starts until the user clicks.
+    if (!state && frame)
+        frame->setFocusView(nullptr);
+    return kResultTrue;
 }
 
 tresult PLUGIN_API VSTGUIEditor::setContentScaleFactor(ScaleFactor factor) {

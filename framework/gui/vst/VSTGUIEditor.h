@@ -63,6 +63,8 @@ class VSTGUIEditor : public Steinberg::Vst::EditorView,
     Steinberg::tresult PLUGIN_API getSize(Steinberg::ViewRect* size) override;
     // Grants only the editor's size at the current factor.
     Steinberg::tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) override;
+    Steinberg::tresult PLUGIN_API onFocus(Steinberg::TBool state) override;
+    Steinberg::tresult PLUGIN_API checkSizeConstraint(Steinberg::ViewRect* rect) override;
     Steinberg::tresult PLUGIN_API canResize() override { return Steinberg::kResultFalse; }
     // Accepts factors from CFrame::kMinScaleFactor to kMaxScaleFactor.
     Steinberg::tresult PLUGIN_API setContentScaleFactor(ScaleFactor factor) override;
