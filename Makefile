@@ -3,7 +3,7 @@ BUILD    ?= build
 JOBS     ?= $(shell nproc)
 GENERATOR = -G Ninja
 
-.PHONY: all bootstrap release windows test test-release test-asan test-tsan test-windows fuzz-build fuzz test-fuzz demo bench bench-windows package format install clean
+.PHONY: all bootstrap release windows test test-release test-asan test-tsan test-windows fuzz-build fuzz test-fuzz demo bench bench-windows soak package format install clean
 
 all: release
 
@@ -85,7 +85,17 @@ demo: release
 	sh tools/lumipane-play/demo/play-demo.sh $(BUILD)/release
 
 bench: release
-	@for b in $(BUILD)/release/bin/bench_*; do echo "== $$b"; $$b; done
+	@for b in $(BUILD)/release/bin/bench_*; do \
+	  case $$b in */bench_soak) continue;; esac; echo "== $$b"; $$b; done
+
+# One instance with its editor open under a dense display stream: 30 minutes of
+# song time as fast as it goes, then 10 in real time; fails unless memory and
+# descriptors stay flat. Shorter: make soak SOAK_ARGS="--song-minutes 1 --realtime-minutes 0"
+SOAK_ARGS ?=
+soak: bootstrap
+	cmake -S . -B $(BUILD)/release $(GENERATOR) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD)/release --target bench_soak -j $(JOBS)
+	$(BUILD)/release/bin/bench_soak $(SOAK_ARGS)
 
 # The plug-in's process benchmark through the Windows bundle, and the editor's
 # redraws through GDI+, under wine.
