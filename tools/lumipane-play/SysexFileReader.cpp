@@ -91,41 +91,38 @@ std::vector<uint8_t> parseHexSysexLine(std::string_view line) {
     return bytes;
 }
 
-SongLoad readHexTextFile(const std::vector<uint8_t>& fileBytes) {
+namespace {
+
+// The messages of the hex lines in `text`, one a line, at most one past the limit.
+std::vector<std::vector<uint8_t>> hexLineMessages(std::string_view text) {
     std::vector<std::vector<uint8_t>> messages;
-    const std::string_view text0(reinterpret_cast<const char*>(fileBytes.data()), fileBytes.size());
-    std::string_view text = text0;
     while (!text.empty()) {
         const size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        std::vector<uint8_t> message = parseHexSysexLine(line);
+        std::vector<uint8_t> message = parseHexSysexLine(text.substr(0, end));
         if (!message.empty())
             messages.push_back(std::move(message));
-        if (messages.size() > kMaxMessages)
-            break;
-        if (end == std::string_view::npos)
+        if (messages.size() > kMaxMessages || end == std::string_view::npos)
             break;
         text.remove_prefix(end + 1);
     }
+    return messages;
+}
+
+} // namespace
+
+SongLoad readHexTextFile(const std::vector<uint8_t>& fileBytes) {
+    const std::string_view text(reinterpret_cast<const char*>(fileBytes.data()), fileBytes.size());
+    const std::vector<std::vector<uint8_t>> messages = hexLineMessages(text);
     if (messages.empty()) {
         SongLoad load;
         load.error = "no hex SysEx line (F0 ... F7) in the file";
         // Lower-case digits are the likeliest reason: say so when they are.
-        std::string upper(text0);
+        std::string upper(text);
         for (char& c : upper)
             if (c >= 'a' && c <= 'f')
                 c = char(c - 'a' + 'A');
-        std::string_view rest(upper);
-        while (!rest.empty()) {
-            const size_t end = rest.find('\n');
-            if (!parseHexSysexLine(rest.substr(0, end)).empty()) {
-                load.error += std::string(": ") + lumipane::tools::kUpperCaseHexHint;
-                break;
-            }
-            if (end == std::string_view::npos)
-                break;
-            rest.remove_prefix(end + 1);
-        }
+        if (!hexLineMessages(upper).empty())
+            load.error += std::string(": ") + lumipane::tools::kUpperCaseHexHint;
         return load;
     }
     return songFromMessages(messages);
