@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "GifInput.h"
+#include "PictureFormat.h"
 #include "PngInput.h"
 
 namespace dotframes {
@@ -26,13 +27,14 @@ InputKind classify(const fs::path& path, std::string& reason) {
         reason = std::strerror(errno);
         return InputKind::Unreadable;
     }
-    std::uint8_t head[8] = {};
+    std::uint8_t head[kFormatSniffBytes] = {};
     const std::size_t got = std::fread(head, 1, sizeof head, file);
     std::fclose(file);
-    if (hasPngSignature(head, got))
-        return InputKind::Png;
-    if (hasGifSignature(head, got))
-        return InputKind::Gif;
+    switch (sniffPictureFormat(head, got)) {
+    case PictureFormat::Png: return InputKind::Png;
+    case PictureFormat::Gif: return InputKind::Gif;
+    default: break;
+    }
     reason = "not a PNG or GIF picture";
     return InputKind::Other;
 }
