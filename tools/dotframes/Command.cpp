@@ -5,6 +5,7 @@
 #include "FrameStream.h"
 #include "PageOutput.h"
 #include "Preview.h"
+#include "ProgressBar.h"
 #include "ToolConventions.h"
 
 namespace dotframes {
@@ -26,7 +27,7 @@ int convert(const Options& options, std::ostream& out, std::ostream& errors) {
             return fail(errors, options.output.string() + ": " + problem);
     }
     std::unique_ptr<FrameSource> source =
-        openFrameSource(options.inputs, options.framesPerSecond, error);
+        openFrameSource(options.inputs, options.framesPerSecond, options.range, error);
     if (!source)
         return fail(errors, error);
 
@@ -54,18 +55,25 @@ int convert(const Options& options, std::ostream& out, std::ostream& errors) {
         return !output || output->addPage(page, reason);
     });
 
+    ProgressBar progress(errors, options.progress ? source->durationHintMicros() : -1);
+    const auto stop = [&] {
+        progress.clear();
+        return fail(errors, error);
+    };
     TimedPicture frame;
     for (;;) {
         const FrameSource::Step step = source->next(frame, error);
         if (step == FrameSource::Step::Failed)
-            return fail(errors, error);
+            return stop();
         if (step == FrameSource::Step::End)
             break;
         if (!stream.addPicture(frame, error))
-            return fail(errors, error);
+            return stop();
+        progress.update(frame.startMicros + frame.durationMicros);
     }
     if (!stream.finish(error) || (output && !output->finish(stream.endMicros(), error)))
-        return fail(errors, error);
+        return stop();
+    progress.clear();
 
     if (options.preview)
         out << "To see the pages as the plug-in draws them: lumipane-play --png DIR "
@@ -85,7 +93,7 @@ int convert(const Options& options, std::ostream& out, std::ostream& errors) {
 }
 
 int runDotframes(const std::vector<std::string>& arguments, std::ostream& out,
-                 std::ostream& errors) {
+                 std::ostream& errors, bool errorsIsTerminal) {
     using lumipane::tools::InfoRequest;
     switch (lumipane::tools::infoRequest(arguments)) {
     case InfoRequest::Help:
@@ -103,6 +111,7 @@ int runDotframes(const std::vector<std::string>& arguments, std::ostream& out,
         errors << lumipane::tools::usageErrorLine("dotframes", error);
         return lumipane::tools::kExitUsage;
     }
+    options.progress = errorsIsTerminal;
     return convert(options, out, errors);
 }
 

@@ -11,14 +11,25 @@
 #include "GifInput.h"
 #include "PictureFormat.h"
 #include "PngInput.h"
+#include "StillInput.h"
+#include "VideoInput.h"
 
 namespace dotframes {
 namespace fs = std::filesystem;
 namespace {
 
-enum class InputKind { Png, Gif, Folder, Other, Unreadable };
+enum class InputKind { Still, Gif, Video, Folder, Other, Unreadable };
 
-InputKind classify(const fs::path& path, std::string& reason) {
+std::string unknownFormatReason() {
+    std::string reason = "not a PNG or GIF picture, nor a ";
+    for (const PictureFormat format :
+         {PictureFormat::Jpeg, PictureFormat::Bmp, PictureFormat::Webp, PictureFormat::Tiff})
+        if (canReadStill(format))
+            reason += std::string(pictureFormatName(format)) + ", ";
+    return reason + "or video file";
+}
+
+InputKind classify(const fs::path& path, PictureFormat& format, std::string& reason) {
     std::error_code failure;
     if (fs::is_directory(path, failure))
         return InputKind::Folder;
@@ -30,12 +41,19 @@ InputKind classify(const fs::path& path, std::string& reason) {
     std::uint8_t head[kFormatSniffBytes] = {};
     const std::size_t got = std::fread(head, 1, sizeof head, file);
     std::fclose(file);
-    switch (sniffPictureFormat(head, got)) {
-    case PictureFormat::Png: return InputKind::Png;
+    format = sniffPictureFormat(head, got);
+    switch (format) {
+    case PictureFormat::Png: return InputKind::Still;
     case PictureFormat::Gif: return InputKind::Gif;
-    default: break;
+    case PictureFormat::Video: return InputKind::Video;
+    case PictureFormat::Unknown: break;
+    default:
+        if (canReadStill(format))
+            return InputKind::Still;
+        reason = std::string("a ") + pictureFormatName(format) + " picture, which this build cannot read";
+        return InputKind::Other;
     }
-    reason = "not a PNG or GIF picture";
+    reason = unknownFormatReason();
     return InputKind::Other;
 }
 
@@ -43,18 +61,24 @@ std::int64_t frameStart(std::int64_t index, double framesPerSecond) {
     return std::llround(double(index) * 1e6 / framesPerSecond);
 }
 
-// PNG files, each named by a folder (empty for the paths as given) and a name.
-class PngSequence : public FrameSource {
+// Still pictures, each named by a folder (empty for the paths as given) and a name,
+// with its format (none for a folder's PNGs).
+class PictureSequence : public FrameSource {
   public:
-    PngSequence(fs::path folder, std::vector<std::string> files, double framesPerSecond)
-        : folder(std::move(folder)), files(std::move(files)), framesPerSecond(framesPerSecond) {}
+    PictureSequence(fs::path folder, std::vector<std::string> files,
+                    std::vector<PictureFormat> formats, double framesPerSecond)
+        : folder(std::move(folder)), files(std::move(files)), formats(std::move(formats)),
+          framesPerSecond(framesPerSecond) {}
 
     Step next(TimedPicture& frame, std::string& error) override {
         if (index >= files.size())
             return Step::End;
         const fs::path path = folder / files[index];
+        const PictureFormat format =
+            index < formats.size() ? formats[index] : PictureFormat::Png;
         std::string reason;
-        if (!readPngFile(path, frame.picture, reason)) {
+        if (format == PictureFormat::Png ? !readPngFile(path, frame.picture, reason)
+                                         : !readStillFile(path, format, frame.picture, reason)) {
             error = path.string() + ": " + reason;
             return Step::Failed;
         }
@@ -66,10 +90,14 @@ class PngSequence : public FrameSource {
         return Step::Frame;
     }
     std::int64_t frameCountHint() const override { return std::int64_t(files.size()); }
+    std::int64_t durationHintMicros() const override {
+        return frameStart(std::int64_t(files.size()), framesPerSecond);
+    }
 
   private:
     fs::path folder;
     std::vector<std::string> files;
+    std::vector<PictureFormat> formats;
     double framesPerSecond;
     std::size_t index = 0;
 };
@@ -105,6 +133,74 @@ class GifSequence : public FrameSource {
     std::unique_ptr<GifReader> reader;
     std::int64_t clock = 0;
     bool ended = false;
+};
+
+// Keeps the frames that show in a time range, cut to it and timed from its start.
+// Reading stops at the range's end, so the rest of a long video is never decoded.
+class RangeCut : public FrameSource {
+  public:
+    RangeCut(std::unique_ptr<FrameSource> source, const TimeRange& range, fs::path name)
+        : source(std::move(source)), range(range), name(std::move(name)) {}
+
+    Step next(TimedPicture& frame, std::string& error) override {
+        for (;;) {
+            if (done)
+                return Step::End;
+            const Step step = source->next(frame, error);
+            if (step == Step::Failed)
+                return step;
+            if (step == Step::End)
+                return finish(error);
+            const std::int64_t start = frame.startMicros;
+            const std::int64_t end = start + frame.durationMicros;
+            lastEnd = std::max(lastEnd, end);
+            if (range.toMicros >= 0 && start >= range.toMicros) {
+                done = true;
+                return finish(error);
+            }
+            if (end <= range.fromMicros && frame.durationMicros > 0)
+                continue;
+            const std::int64_t from = std::max(start, range.fromMicros);
+            const std::int64_t to = range.toMicros >= 0 ? std::min(end, range.toMicros) : end;
+            frame.startMicros = from - range.fromMicros;
+            frame.durationMicros = std::max<std::int64_t>(0, to - from);
+            if (!kept) // the frames before it were never seen
+                frame.picture.changed.reset();
+            kept = true;
+            return Step::Frame;
+        }
+    }
+    std::int64_t durationHintMicros() const override {
+        const std::int64_t whole = source->durationHintMicros();
+        if (whole < 0)
+            return range.toMicros;
+        const std::int64_t end = range.toMicros >= 0 ? std::min(whole, range.toMicros) : whole;
+        return std::max<std::int64_t>(0, end - range.fromMicros);
+    }
+
+  private:
+    Step finish(std::string& error) {
+        done = true;
+        if (kept)
+            return Step::End;
+        error = name.string() + (range.fromMicros <= 0
+                                     ? std::string(": no frame in it")
+                                     : ": nothing to show from " + seconds(range.fromMicros) +
+                                           " s on (it ends at " + seconds(lastEnd) + " s)");
+        return Step::Failed;
+    }
+    static std::string seconds(std::int64_t micros) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.3f", double(micros) / 1e6);
+        return text;
+    }
+
+    std::unique_ptr<FrameSource> source;
+    TimeRange range;
+    fs::path name;
+    bool done = false;
+    bool kept = false;
+    std::int64_t lastEnd = 0;
 };
 
 // Where the last run of digits in a frame's name stem lies: [first, second).
@@ -197,24 +293,38 @@ bool listNumberedFrames(const fs::path& folder, std::vector<std::string>& names,
 
 std::unique_ptr<FrameSource> openFrameSource(const std::vector<fs::path>& inputs,
                                              double framesPerSecond, std::string& error) {
+    return openFrameSource(inputs, framesPerSecond, TimeRange{}, error);
+}
+
+namespace {
+
+std::unique_ptr<FrameSource> openWhole(const std::vector<fs::path>& inputs,
+                                       double framesPerSecond, const TimeRange& range,
+                                       bool& video, std::string& error) {
     if (inputs.empty()) {
         error = "no input";
         return nullptr;
     }
     fs::path folder;
-    std::vector<std::string> pngs;
+    std::vector<std::string> pictures;
+    std::vector<PictureFormat> formats;
     for (const fs::path& input : inputs) {
         std::string reason;
-        const InputKind kind = classify(input, reason);
+        PictureFormat format = PictureFormat::Unknown;
+        const InputKind kind = classify(input, format, reason);
         switch (kind) {
-        case InputKind::Png:
-            pngs.push_back(input.string());
+        case InputKind::Still:
+            pictures.push_back(input.string());
+            formats.push_back(format);
             break;
         case InputKind::Gif:
+        case InputKind::Video:
         case InputKind::Folder:
             if (inputs.size() > 1) {
                 error = input.string() + ": " +
-                        (kind == InputKind::Gif ? "an animated GIF" : "a folder of frames") +
+                        (kind == InputKind::Gif     ? "an animated GIF"
+                         : kind == InputKind::Video ? "a video"
+                                                    : "a folder of frames") +
                         " must be the only input";
                 return nullptr;
             }
@@ -233,13 +343,36 @@ std::unique_ptr<FrameSource> openFrameSource(const std::vector<fs::path>& inputs
             }
             return std::make_unique<GifSequence>(input, std::move(reader));
         }
+        if (kind == InputKind::Video) {
+            std::string openReason;
+            auto source = openVideoSource(input, range.fromMicros, openReason);
+            if (!source)
+                error = input.string() + ": " + openReason;
+            video = true;
+            return source;
+        }
         if (kind == InputKind::Folder) {
-            if (!listNumberedFrames(input, pngs, error))
+            if (!listNumberedFrames(input, pictures, error))
                 return nullptr;
             folder = input;
         }
     }
-    return std::make_unique<PngSequence>(std::move(folder), std::move(pngs), framesPerSecond);
+    return std::make_unique<PictureSequence>(std::move(folder), std::move(pictures),
+                                             std::move(formats), framesPerSecond);
+}
+
+} // namespace
+
+std::unique_ptr<FrameSource> openFrameSource(const std::vector<fs::path>& inputs,
+                                             double framesPerSecond, const TimeRange& range,
+                                             std::string& error) {
+    bool video = false;
+    auto source = openWhole(inputs, framesPerSecond, range, video, error);
+    // A video is always cut: its frames may start before zero, or before a seek's target.
+    if (!source || (range.whole() && !video))
+        return source;
+    return std::make_unique<RangeCut>(std::move(source), range,
+                                      inputs.size() == 1 ? inputs.front() : fs::path("the input"));
 }
 
 } // namespace dotframes

@@ -35,8 +35,9 @@ const char* const kUsage =
     "display: a Standard MIDI File with each page at its own time, or hex SysEx\n"
     "lines as LUMIPANE exports them (for dotreel or the plug-in's import).\n"
     "\n"
-    "INPUT is a PNG, several PNGs (frames in order), a folder of numbered PNGs\n"
-    "(frame1.png, frame2.png, ... with no gap), or an animated GIF.\n"
+    "INPUT is a picture (PNG, JPEG, BMP, WebP, TIFF), several pictures (frames in\n"
+    "order), a folder of numbered PNGs (frame1.png, frame2.png, ... with no gap),\n"
+    "an animated GIF, or a video (MP4, WebM, MKV, MOV, AVI).\n"
     "\n"
     "  -o, --output FILE     .mid/.midi: MIDI file; .txt: hex lines, one message each\n"
     "  --fit                 whole picture, letterboxed (default)\n"
@@ -55,7 +56,9 @@ const char* const kUsage =
     "  --format r|y          R-Format page messages, each followed by the message\n"
     "                        that shows the page (default), or Y-Format bitmaps\n"
     "  --page N              R-Format page 1..10 (default 1)\n"
-    "  --fps N               frame rate of PNG frames (default 10)\n"
+    "  --fps N               frame rate of still pictures (default 10)\n"
+    "  --from S, --to S      keep only the part of an animation or video from S to\n"
+    "                        S seconds; its pages then start at 0\n"
     "  --max-fps N           at most N pages a second; frames in between are\n"
     "                        merged evenly (R-Format keeps up at 12.5, Y at 55.8)\n"
     "  --tempo BPM           tempo of the MIDI file (default 120); times stay\n"
@@ -188,6 +191,16 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
                 return badValue(*text, "frames a second, above 0 and at most 1000");
             (argument == "--fps" ? options.framesPerSecond : options.stream.maxFramesPerSecond) =
                 *rate;
+        } else if (argument == "--from" || argument == "--to") {
+            const std::string* text = value();
+            if (text == nullptr)
+                return false;
+            const auto seconds = parseNumber(*text);
+            // A day is longer than any video; the bound keeps microseconds in range.
+            if (!seconds || *seconds < 0 || *seconds > 86400)
+                return badValue(*text, "seconds, 0 to 86400");
+            (argument == "--from" ? options.range.fromMicros : options.range.toMicros) =
+                std::llround(*seconds * 1e6);
         } else if (argument == "--tempo") {
             const std::string* text = value();
             if (text == nullptr)
@@ -210,6 +223,10 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
     }
     if (pageGiven && options.format == MessageFormat::Y) {
         error = "--page applies only to R-Format (a Y-Format bitmap has one page)";
+        return false;
+    }
+    if (options.range.toMicros >= 0 && options.range.toMicros <= options.range.fromMicros) {
+        error = "--to must come after --from";
         return false;
     }
     if (options.inputs.empty()) {

@@ -16,10 +16,12 @@ struct Options {
     StreamOptions stream;
     MessageFormat format = MessageFormat::R;
     int pageIndex = 0;           // --page 1..10, less one
-    double framesPerSecond = 10; // of PNG frames
+    double framesPerSecond = 10; // of still pictures
+    TimeRange range;             // --from, --to
     double tempoBpm = 120;
     bool preview = false;
     bool force = false; // replace an existing output
+    bool progress = false; // a progress bar on the error stream (a terminal)
 };
 
 // Parses the arguments after the program name; false with the message in `error`.

@@ -27,6 +27,21 @@ std::uint16_t linearFromSrgb(std::uint8_t encoded) {
     return static_cast<std::uint16_t>(std::lround(linearTable()[encoded] * 65535.0));
 }
 
+const LuminanceTables& luminanceTables() {
+    static const LuminanceTables tables = [] {
+        LuminanceTables made;
+        for (int level = 0; level < 256; ++level) {
+            const double linear = double(linearFromSrgb(std::uint8_t(level)));
+            made.red[std::size_t(level)] = std::uint32_t(linear * 0.2126);
+            made.green[std::size_t(level)] = std::uint32_t(linear * 0.7152);
+            made.blue[std::size_t(level)] = std::uint32_t(linear * 0.0722);
+            made.grey[std::size_t(level)] = std::uint32_t(linear);
+        }
+        return made;
+    }();
+    return tables;
+}
+
 std::uint16_t linearLuminance(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
     const auto& table = linearTable();
     const double y = 0.2126 * table[red] + 0.7152 * table[green] + 0.0722 * table[blue];

@@ -2,6 +2,7 @@
 // One decoded picture, reduced to what a dot page needs: linear-light luminance
 // premultiplied by alpha, and alpha, both 0..65535, two values a pixel.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -30,6 +31,14 @@ struct Picture {
 
 // 8-bit sRGB component to linear light, 0..65535.
 std::uint16_t linearFromSrgb(std::uint8_t encoded);
+
+// Linear light of each 8-bit sRGB level, weighted by each primary's share of
+// luminance (Rec. 709), in 65535ths: the three always sum to at most 65535. Every
+// reader's pixels go through these, so one picture gives one page whatever its format.
+struct LuminanceTables {
+    std::array<std::uint32_t, 256> red{}, green{}, blue{}, grey{};
+};
+const LuminanceTables& luminanceTables();
 
 // Linear luminance (Rec. 709 primaries) of an 8-bit sRGB colour, 0..65535.
 std::uint16_t linearLuminance(std::uint8_t red, std::uint8_t green, std::uint8_t blue);

@@ -2,7 +2,6 @@
 
 #include <png.h>
 
-#include <array>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -82,23 +81,8 @@ bool readRows(Reader& reader, png_bytepp rows) {
     return true;
 }
 
-// Linear light of each 8-bit sRGB level, weighted by each primary's share of
-// luminance (Rec. 709), in 65535ths: the three always sum to at most 65535.
-struct LuminanceTables {
-    std::array<std::uint32_t, 256> red{}, green{}, blue{}, grey{};
-    LuminanceTables() {
-        for (int level = 0; level < 256; ++level) {
-            const double linear = double(linearFromSrgb(std::uint8_t(level)));
-            red[std::size_t(level)] = std::uint32_t(linear * 0.2126);
-            green[std::size_t(level)] = std::uint32_t(linear * 0.7152);
-            blue[std::size_t(level)] = std::uint32_t(linear * 0.0722);
-            grey[std::size_t(level)] = std::uint32_t(linear);
-        }
-    }
-};
-
 void convertRows(const std::vector<std::uint8_t>& pixels, const Layout& layout, Picture& picture) {
-    static const LuminanceTables tables;
+    const LuminanceTables& tables = luminanceTables();
     const bool colour = layout.channels >= 3;
     const bool alpha = layout.channels == 2 || layout.channels == 4;
     std::uint16_t* out = picture.lumaAlpha.data();

@@ -1,0 +1,275 @@
+#include "MediaDecoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+#include <new>
+#include <vector>
+
+namespace dotframes {
+namespace {
+
+std::string ffmpegMessage(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+std::string sizeProblem(std::int64_t width, std::int64_t height) {
+    if (width <= 0 || height <= 0)
+        return "zero-size picture";
+    if (width * height > kMaxPicturePixels)
+        return "picture too large (" + std::to_string(width) + " x " + std::to_string(height) +
+               "; at most " + std::to_string(kMaxPicturePixels / (1024 * 1024)) + " megapixels)";
+    return {};
+}
+
+// FFmpeg's log goes to standard error by itself; dotframes says what went wrong in
+// its own one line instead.
+void quietLog(void*, int, const char*, va_list) {}
+
+} // namespace
+
+struct MediaDecoder::State {
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    AVStream* stream = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+    SwsContext* scaler = nullptr;
+    std::vector<std::uint8_t> rgba;
+    bool flushed = false; // the decoder has been told the packets ended
+
+    ~State() {
+        sws_freeContext(scaler);
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&codec);
+        avformat_close_input(&format);
+    }
+
+    std::int64_t micros(std::int64_t timestamp) const {
+        return av_rescale_q(timestamp, stream->time_base, AVRational{1, 1000000});
+    }
+};
+
+MediaDecoder::MediaDecoder(std::unique_ptr<State> state) : state(std::move(state)) {}
+MediaDecoder::~MediaDecoder() = default;
+
+std::unique_ptr<MediaDecoder> MediaDecoder::open(const std::filesystem::path& path,
+                                                 const char* demuxer, std::string& error) {
+    av_log_set_callback(quietLog);
+    auto state = std::make_unique<State>();
+    const AVInputFormat* forced = demuxer != nullptr ? av_find_input_format(demuxer) : nullptr;
+    int result = avformat_open_input(&state->format, path.c_str(), forced, nullptr);
+    if (result < 0) {
+        error = result == AVERROR_INVALIDDATA ? "not a picture or video that can be read"
+                                              : ffmpegMessage(result);
+        return nullptr;
+    }
+    result = avformat_find_stream_info(state->format, nullptr);
+    if (result < 0) {
+        error = "damaged: " + ffmpegMessage(result);
+        return nullptr;
+    }
+    const AVCodec* decoder = nullptr;
+    result = av_find_best_stream(state->format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    if (result == AVERROR_STREAM_NOT_FOUND) {
+        error = "no video stream in the file";
+        return nullptr;
+    }
+    if (result < 0 || decoder == nullptr) {
+        error = "no decoder for its video stream";
+        return nullptr;
+    }
+    state->stream = state->format->streams[result];
+    for (unsigned i = 0; i < state->format->nb_streams; ++i)
+        if (int(i) != result)
+            state->format->streams[i]->discard = AVDISCARD_ALL;
+    const AVCodecParameters* parameters = state->stream->codecpar;
+    error = sizeProblem(parameters->width, parameters->height);
+    if (!error.empty())
+        return nullptr;
+
+    state->codec = avcodec_alloc_context3(decoder);
+    state->packet = av_packet_alloc();
+    state->frame = av_frame_alloc();
+    if (state->codec == nullptr || state->packet == nullptr || state->frame == nullptr) {
+        error = "not enough memory to decode";
+        return nullptr;
+    }
+    avcodec_parameters_to_context(state->codec, parameters);
+    state->codec->pkt_timebase = state->stream->time_base;
+    // A frame larger than the picture limit is refused by the decoder itself, and
+    // damage stops decoding rather than being hidden.
+    state->codec->max_pixels = kMaxPicturePixels;
+    state->codec->err_recognition |= AV_EF_EXPLODE;
+    // One core: frame order and memory stay simple, and one core keeps up anyway.
+    state->codec->thread_count = 1;
+    result = avcodec_open2(state->codec, decoder, nullptr);
+    if (result < 0) {
+        error = "cannot decode its video: " + ffmpegMessage(result);
+        return nullptr;
+    }
+    return std::unique_ptr<MediaDecoder>(new MediaDecoder(std::move(state)));
+}
+
+MediaDecoder::Step MediaDecoder::decode(std::string& error) {
+    State& s = *state;
+    for (;;) {
+        int result = avcodec_receive_frame(s.codec, s.frame);
+        if (result == 0)
+            return Step::Frame;
+        if (result == AVERROR_EOF)
+            return Step::End;
+        if (result != AVERROR(EAGAIN)) {
+            error = "damaged video data: " + ffmpegMessage(result);
+            return Step::Failed;
+        }
+        if (s.flushed)
+            return Step::End;
+        result = av_read_frame(s.format, s.packet);
+        if (result == AVERROR_EOF) {
+            if (s.format->pb != nullptr && s.format->pb->error < 0) {
+                error = "cannot be read to its end: " + ffmpegMessage(s.format->pb->error);
+                return Step::Failed;
+            }
+            s.flushed = true;
+            avcodec_send_packet(s.codec, nullptr);
+            continue;
+        }
+        if (result < 0) {
+            error = "damaged or cut short: " + ffmpegMessage(result);
+            return Step::Failed;
+        }
+        if (s.packet->stream_index != s.stream->index) {
+            av_packet_unref(s.packet);
+            continue;
+        }
+        const bool corrupt = (s.packet->flags & AV_PKT_FLAG_CORRUPT) != 0;
+        result = corrupt ? AVERROR_INVALIDDATA : avcodec_send_packet(s.codec, s.packet);
+        const std::int64_t at = s.packet->pts != AV_NOPTS_VALUE ? s.micros(s.packet->pts) : -1;
+        av_packet_unref(s.packet);
+        if (result < 0 && result != AVERROR(EAGAIN)) {
+            error = "damaged video data";
+            if (at >= 0)
+                error += " at " + std::to_string(at / 1000) + " ms";
+            error += ": " + ffmpegMessage(result);
+            return Step::Failed;
+        }
+    }
+}
+
+std::int64_t MediaDecoder::frameMicros() const {
+    const std::int64_t timestamp = state->frame->best_effort_timestamp;
+    if (timestamp == AV_NOPTS_VALUE)
+        return -1;
+    const std::int64_t start =
+        state->stream->start_time != AV_NOPTS_VALUE ? state->stream->start_time : 0;
+    return state->micros(timestamp - start);
+}
+
+std::int64_t MediaDecoder::frameDurationMicros() const {
+    return state->frame->pkt_duration > 0 ? state->micros(state->frame->pkt_duration) : -1;
+}
+
+int MediaDecoder::frameOrientation() const {
+    const AVDictionaryEntry* entry = av_dict_get(state->frame->metadata, "Orientation", nullptr, 0);
+    if (entry == nullptr)
+        return 1;
+    const int orientation = std::atoi(entry->value);
+    return orientation >= 1 && orientation <= 8 ? orientation : 1;
+}
+
+bool MediaDecoder::convert(Picture& picture, std::string& error) {
+    State& s = *state;
+    const AVFrame& frame = *s.frame;
+    error = sizeProblem(frame.width, frame.height);
+    if (!error.empty())
+        return false;
+    const AVPixFmtDescriptor* described = av_pix_fmt_desc_get(AVPixelFormat(frame.format));
+    if (described == nullptr) {
+        error = "a frame without a pixel format";
+        return false;
+    }
+    const bool alpha = (described->flags & AV_PIX_FMT_FLAG_ALPHA) != 0;
+    // Same size: the scaler only converts the colours (and brings chroma to full size).
+    s.scaler = sws_getCachedContext(s.scaler, frame.width, frame.height,
+                                    AVPixelFormat(frame.format), frame.width, frame.height,
+                                    AV_PIX_FMT_RGBA, SWS_BILINEAR | SWS_ACCURATE_RND |
+                                    SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
+    if (s.scaler == nullptr) {
+        error = std::string("cannot convert its pixels (") + described->name + ")";
+        return false;
+    }
+    const std::size_t pixels = std::size_t(frame.width) * std::size_t(frame.height);
+    try {
+        s.rgba.resize(pixels * 4);
+        picture.lumaAlpha.resize(pixels * 2);
+    } catch (const std::bad_alloc&) {
+        error = "not enough memory for a " + std::to_string(frame.width) + " x " +
+                std::to_string(frame.height) + " picture";
+        return false;
+    }
+    std::uint8_t* planes[4] = {s.rgba.data(), nullptr, nullptr, nullptr};
+    int strides[4] = {frame.width * 4, 0, 0, 0};
+    if (sws_scale(s.scaler, frame.data, frame.linesize, 0, frame.height, planes, strides) !=
+        frame.height) {
+        error = "cannot convert its pixels";
+        return false;
+    }
+    const LuminanceTables& tables = luminanceTables();
+    const std::uint8_t* p = s.rgba.data();
+    std::uint16_t* out = picture.lumaAlpha.data();
+    for (std::size_t i = 0; i < pixels; ++i, p += 4, out += 2) {
+        std::uint32_t luma = tables.red[p[0]] + tables.green[p[1]] + tables.blue[p[2]];
+        std::uint32_t opacity = 65535;
+        if (alpha) {
+            luma = (luma * p[3] + 127) / 255;
+            opacity = std::uint32_t(p[3]) * 257;
+        }
+        out[0] = std::uint16_t(luma);
+        out[1] = std::uint16_t(opacity);
+    }
+    picture.width = frame.width;
+    picture.height = frame.height;
+    picture.changed.reset();
+    return true;
+}
+
+bool MediaDecoder::seek(std::int64_t micros) {
+    State& s = *state;
+    const std::int64_t start = s.stream->start_time != AV_NOPTS_VALUE ? s.stream->start_time : 0;
+    const std::int64_t target =
+        start + av_rescale_q(micros, AVRational{1, 1000000}, s.stream->time_base);
+    if (av_seek_frame(s.format, s.stream->index, target, AVSEEK_FLAG_BACKWARD) < 0)
+        return false;
+    avcodec_flush_buffers(s.codec);
+    s.flushed = false;
+    return true;
+}
+
+std::int64_t MediaDecoder::durationMicros() const {
+    if (state->stream->duration > 0)
+        return state->micros(state->stream->duration);
+    if (state->format->duration > 0)
+        return av_rescale_q(state->format->duration, AVRational{1, AV_TIME_BASE},
+                            AVRational{1, 1000000});
+    return -1;
+}
+
+std::int64_t MediaDecoder::nominalFrameMicros() const {
+    const AVRational rate = state->stream->avg_frame_rate.num > 0 ? state->stream->avg_frame_rate
+                                                                 : state->stream->r_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0)
+        return 40000;
+    const std::int64_t micros = av_rescale(1000000, rate.den, rate.num);
+    return micros > 0 ? micros : 40000;
+}
+
+} // namespace dotframes

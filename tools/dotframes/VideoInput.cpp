@@ -1,0 +1,88 @@
+#include "VideoInput.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "MediaDecoder.h"
+
+namespace dotframes {
+namespace {
+
+// Decodes one frame ahead: a frame lasts until the next one starts, which only the
+// next one's timestamp tells.
+class VideoSource : public FrameSource {
+  public:
+    VideoSource(std::filesystem::path path, std::unique_ptr<MediaDecoder> decoder)
+        : path(std::move(path)), decoder(std::move(decoder)),
+          nominal(this->decoder->nominalFrameMicros()) {}
+
+    Step next(TimedPicture& frame, std::string& error) override {
+        if (!started) {
+            started = true;
+            if (!advance(error))
+                return Step::Failed;
+        }
+        if (!pending)
+            return Step::End;
+        std::string reason;
+        if (!decoder->convert(frame.picture, reason)) {
+            error = path.string() + ": " + reason;
+            return Step::Failed;
+        }
+        const std::int64_t start = pendingMicros;
+        const std::int64_t lastDuration = decoder->frameDurationMicros();
+        if (!advance(error))
+            return Step::Failed;
+        frame.startMicros = start;
+        frame.durationMicros = pending ? pendingMicros - start
+                                       : (lastDuration > 0 ? lastDuration : nominal);
+        return Step::Frame;
+    }
+
+    std::int64_t durationHintMicros() const override { return decoder->durationMicros(); }
+
+  private:
+    // Decodes the next frame and gives it a time after the frame before: one without
+    // a timestamp, or with one that does not move on, follows at the nominal rate.
+    bool advance(std::string& error) {
+        std::string reason;
+        switch (decoder->decode(reason)) {
+        case MediaDecoder::Step::Frame: break;
+        case MediaDecoder::Step::End: pending = false; return true;
+        case MediaDecoder::Step::Failed: error = path.string() + ": " + reason; return false;
+        }
+        const std::int64_t stamped = decoder->frameMicros();
+        const bool first = !pending && !anyFrame;
+        std::int64_t micros = stamped;
+        if (!first && (stamped < 0 || stamped <= pendingMicros))
+            micros = pendingMicros + nominal;
+        else if (first && stamped < 0)
+            micros = 0;
+        pendingMicros = micros;
+        pending = true;
+        anyFrame = true;
+        return true;
+    }
+
+    std::filesystem::path path;
+    std::unique_ptr<MediaDecoder> decoder;
+    std::int64_t nominal;
+    bool started = false;
+    bool pending = false; // a decoded frame waits for its turn
+    bool anyFrame = false;
+    std::int64_t pendingMicros = 0;
+};
+
+} // namespace
+
+std::unique_ptr<FrameSource> openVideoSource(const std::filesystem::path& path,
+                                             std::int64_t fromMicros, std::string& error) {
+    auto decoder = MediaDecoder::open(path, nullptr, error);
+    if (!decoder)
+        return nullptr;
+    if (fromMicros > 0)
+        decoder->seek(fromMicros);
+    return std::make_unique<VideoSource>(path, std::move(decoder));
+}
+
+} // namespace dotframes
