@@ -44,6 +44,7 @@ struct MediaDecoder::State {
     SwsContext* scaler = nullptr;
     std::vector<std::uint8_t> rgba;
     bool flushed = false; // the decoder has been told the packets ended
+    bool still = false;   // a picture file: its damage is not put in time
 
     ~State() {
         sws_freeContext(scaler);
@@ -65,6 +66,7 @@ std::unique_ptr<MediaDecoder> MediaDecoder::open(const std::filesystem::path& pa
                                                  const char* demuxer, std::string& error) {
     av_log_set_callback(quietLog);
     auto state = std::make_unique<State>();
+    state->still = demuxer != nullptr;
     const AVInputFormat* forced = demuxer != nullptr ? av_find_input_format(demuxer) : nullptr;
     int result = avformat_open_input(&state->format, path.c_str(), forced, nullptr);
     if (result < 0) {
@@ -106,9 +108,11 @@ std::unique_ptr<MediaDecoder> MediaDecoder::open(const std::filesystem::path& pa
     avcodec_parameters_to_context(state->codec, parameters);
     state->codec->pkt_timebase = state->stream->time_base;
     // A frame larger than the picture limit is refused by the decoder itself, and
-    // damage stops decoding rather than being hidden.
+    // damage stops decoding rather than being hidden; but the TIFF decoder would also
+    // stop at any tag it does not know, even ResolutionUnit, which most TIFFs carry.
     state->codec->max_pixels = kMaxPicturePixels;
-    state->codec->err_recognition |= AV_EF_EXPLODE;
+    if (decoder->id != AV_CODEC_ID_TIFF)
+        state->codec->err_recognition |= AV_EF_EXPLODE;
     // One core: frame order and memory stay simple, and one core keeps up anyway.
     state->codec->thread_count = 1;
     result = avcodec_open2(state->codec, decoder, nullptr);
@@ -128,7 +132,8 @@ MediaDecoder::Step MediaDecoder::decode(std::string& error) {
         if (result == AVERROR_EOF)
             return Step::End;
         if (result != AVERROR(EAGAIN)) {
-            error = "damaged video data: " + ffmpegMessage(result);
+            error = std::string(s.still ? "damaged picture: " : "damaged video data: ") +
+                    ffmpegMessage(result);
             return Step::Failed;
         }
         if (s.flushed)
@@ -156,8 +161,8 @@ MediaDecoder::Step MediaDecoder::decode(std::string& error) {
         const std::int64_t at = s.packet->pts != AV_NOPTS_VALUE ? s.micros(s.packet->pts) : -1;
         av_packet_unref(s.packet);
         if (result < 0 && result != AVERROR(EAGAIN)) {
-            error = "damaged video data";
-            if (at >= 0)
+            error = s.still ? "damaged picture" : "damaged video data";
+            if (at >= 0 && !s.still)
                 error += " at " + std::to_string(at / 1000) + " ms";
             error += ": " + ffmpegMessage(result);
             return Step::Failed;

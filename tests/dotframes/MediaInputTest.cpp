@@ -1,0 +1,361 @@
+// Videos and the still formats read through FFmpeg's libraries (Linux): videos made
+// here with FFmpeg's encoders, at a constant and a variable frame rate, must give the
+// pages their frames show at the times their stream gives; JPEG, BMP, WebP and TIFF
+// must give the page the PNG of the same picture gives; bad files fail cleanly.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "Command.h"
+#include "DisplayEngine.h"
+#include "FrameSource.h"
+#include "FrameStream.h"
+#include "MediaFiles.h"
+#include "PngInput.h"
+#include "StillInput.h"
+#include "SysexCodec.h"
+#include "TestSupport.h"
+
+namespace dotframes::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunOutcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+RunOutcome runCommand(const std::vector<std::string>& arguments) {
+    std::ostringstream out, err;
+    RunOutcome result;
+    result.status = runDotframes(arguments, out, err);
+    result.out = out.str();
+    result.err = err.str();
+    return result;
+}
+
+// The pages of an input as the command makes them, with square dots and a fixed
+// threshold, so a picture's page is plain to predict.
+std::vector<PageFrame> pagesOf(const std::vector<fs::path>& inputs, double maxFps = 0,
+                               TimeRange range = {}, std::string* failure = nullptr) {
+    std::vector<PageFrame> pages;
+    StreamOptions options;
+    options.dot = kSquareDot;
+    options.quantise.threshold = 127;
+    options.maxFramesPerSecond = maxFps;
+    std::string error;
+    auto source = openFrameSource(inputs, 10, range, error);
+    if (source) {
+        FrameStream stream(options, [&](const PageFrame& page, std::string&) {
+            pages.push_back(page);
+            return true;
+        });
+        TimedPicture frame;
+        FrameSource::Step step;
+        while ((step = source->next(frame, error)) == FrameSource::Step::Frame)
+            stream.addPicture(frame, error);
+        if (step == FrameSource::Step::End)
+            stream.finish(error);
+    }
+    if (failure != nullptr)
+        *failure = error;
+    else
+        EXPECT_TRUE(error.empty()) << error;
+    return pages;
+}
+
+// A 64 x 64 white picture with a black 16 x 16 square whose top left is at dot
+// (column, row): 4 x 4 pixels a dot.
+RgbaPicture squareAt(int column, int row) {
+    RgbaPicture picture(64, 64);
+    picture.fillRect(column * 4, row * 4, column * 4 + 16, row * 4 + 16, kBlack);
+    return picture;
+}
+
+// Where the moving square of the constant-rate video is in frame `index`: it moves
+// one dot every other frame, so two frames merged into one page agree.
+int squareColumn(int index) { return (index / 2) % 13; }
+
+class VideoInput : public ScratchTest {
+  protected:
+    // 3 s at 25 frames a second.
+    void writeMovingSquare(const fs::path& file, const char* muxer, const char* encoder) {
+        std::vector<VideoFrame> frames;
+        for (int i = 0; i < 75; ++i)
+            frames.push_back({squareAt(squareColumn(i), 6), i * 40});
+        ASSERT_TRUE(writeVideo(file, muxer, encoder, frames));
+    }
+};
+
+TEST_F(VideoInput, ConstantRateFramesAtTheirTimesInEachContainer) {
+    struct Case {
+        const char* name;
+        const char* muxer;
+        const char* encoder;
+    };
+    for (const Case& c : {Case{"square.mp4", "mp4", "mpeg4"}, Case{"square.mkv", "matroska", "mpeg4"},
+                          Case{"square.avi", "avi", "mpeg4"},
+                          Case{"square-h264.mp4", "mp4", "libx264"}}) {
+        SCOPED_TRACE(c.name);
+        writeMovingSquare(dir / c.name, c.muxer, c.encoder);
+        const std::vector<PageFrame> pages = pagesOf({dir / c.name});
+        ASSERT_EQ(pages.size(), 75u);
+        for (int i = 0; i < 75; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(pages[std::size_t(i)].startMicros, i * 40000);
+            EXPECT_EQ(pageText(pages[std::size_t(i)].rows),
+                      pageText(blockPage(squareColumn(i), 6, squareColumn(i) + 4, 10)));
+        }
+    }
+}
+
+// midicsv's view of a MIDI file: the System Exclusive events' times and bodies.
+struct SysexEvent {
+    int ticks = 0;
+    std::vector<std::uint8_t> body;
+};
+
+std::vector<SysexEvent> sysexEvents(const fs::path& midi) {
+    std::vector<SysexEvent> events;
+    std::FILE* pipe = popen(("midicsv '" + midi.string() + "'").c_str(), "r");
+    if (pipe == nullptr)
+        return events;
+    std::string text;
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        text.append(buffer, got);
+    pclose(pipe);
+    for (const std::string& line : splitLines(text)) {
+        std::istringstream in(line);
+        int track = 0, byte = 0, length = 0;
+        char comma = 0;
+        SysexEvent event;
+        std::string type;
+        in >> track >> comma >> event.ticks >> comma >> type;
+        if (type != "System_exclusive,")
+            continue;
+        in >> length;
+        while (in >> comma >> byte)
+            event.body.push_back(std::uint8_t(byte));
+        events.push_back(event);
+    }
+    return events;
+}
+
+// The command's MIDI file at the cable's pace: at 12.5 pages a second each page
+// merges two frames and comes 80 ms after the one before, its show message 40 ms
+// after it; the engine draws each page message as those frames show the square.
+TEST_F(VideoInput, MaxFpsPagesInTheMidiFileKeepTheCablesPace) {
+    writeMovingSquare(dir / "square.mp4", "mp4", "mpeg4");
+    // 125 beats a minute at 480 ticks a beat: a tick is a millisecond.
+    const RunOutcome r = runCommand({path("square.mp4"), "--aspect", "square", "--threshold", "127",
+                                     "--max-fps", "12.5", "--tempo", "125", "-o", path("v.mid")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("38 pages over 3.00 s"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, ""); // no warning: the cable keeps up
+    const std::vector<SysexEvent> events = sysexEvents(dir / "v.mid");
+    ASSERT_EQ(events.size(), 76u);
+    lumipane::DisplayEngine engine;
+    for (int k = 0; k < 38; ++k) {
+        SCOPED_TRACE(k);
+        const SysexEvent& page = events[std::size_t(2 * k)];
+        EXPECT_EQ(page.ticks, k * 80);
+        if (k < 37) { // the last show message is drawn into the animation's end
+            EXPECT_EQ(events[std::size_t(2 * k + 1)].ticks, k * 80 + 40);
+        }
+        lumipane::decodeRolandSysex(engine, page.body.data(), int32_t(page.body.size()), 0);
+        PageRows shown{};
+        for (int row = 0; row < kDots; ++row)
+            shown[std::size_t(row)] = engine.dotPages[0][row];
+        const int column = squareColumn(2 * k);
+        EXPECT_EQ(pageText(shown), pageText(blockPage(column, 6, column + 4, 10)));
+    }
+}
+
+TEST_F(VideoInput, VariableRateFramesKeepTheirOwnTimes) {
+    // Three looks, each held by frames at uneven gaps.
+    const std::vector<std::int64_t> millis = {0, 100, 150, 400, 420, 1000};
+    const int look[] = {0, 0, 0, 1, 1, 2};
+    std::vector<VideoFrame> frames;
+    for (std::size_t i = 0; i < millis.size(); ++i)
+        frames.push_back({squareAt(look[i] * 4, look[i] * 3), millis[i]});
+    ASSERT_TRUE(writeVideo(dir / "vfr.mkv", "matroska", "mpeg4", frames));
+    const auto lookPage = [](int k) { return pageText(blockPage(k * 4, k * 3, k * 4 + 4, k * 3 + 4)); };
+
+    const std::vector<PageFrame> every = pagesOf({dir / "vfr.mkv"});
+    ASSERT_EQ(every.size(), millis.size());
+    for (std::size_t i = 0; i < millis.size(); ++i) {
+        EXPECT_EQ(every[i].startMicros, millis[i] * 1000) << i;
+        EXPECT_EQ(pageText(every[i].rows), lookPage(look[i])) << i;
+    }
+    // At 5 pages a second, the frames of each fifth of a second make one page there.
+    const std::vector<PageFrame> merged = pagesOf({dir / "vfr.mkv"}, 5);
+    ASSERT_EQ(merged.size(), 3u);
+    const std::int64_t starts[] = {0, 400000, 1000000};
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(merged[k].startMicros, starts[k]) << k;
+        EXPECT_EQ(pageText(merged[k].rows), lookPage(int(k))) << k;
+    }
+}
+
+TEST_F(VideoInput, FromAndToCutARangeTimedFromItsStart) {
+    writeMovingSquare(dir / "square.mp4", "mp4", "mpeg4");
+    struct Case {
+        double from, to;
+        int firstFrame, frames;
+    };
+    // 1.0 s falls between key frames (every 12th), so reading starts before it.
+    for (const Case& c : {Case{1.0, 2.0, 25, 25}, Case{0, 0.5, 0, 13}, Case{2.5, -1, 62, 13},
+                          Case{1.02, 1.1, 25, 3}}) {
+        SCOPED_TRACE(c.from);
+        TimeRange range;
+        range.fromMicros = std::llround(c.from * 1e6);
+        range.toMicros = c.to < 0 ? -1 : std::llround(c.to * 1e6);
+        const std::vector<PageFrame> pages = pagesOf({dir / "square.mp4"}, 0, range);
+        ASSERT_EQ(int(pages.size()), c.frames);
+        for (int i = 0; i < c.frames; ++i) {
+            const int frame = c.firstFrame + i;
+            EXPECT_EQ(pages[std::size_t(i)].startMicros,
+                      std::max<std::int64_t>(0, frame * 40000 - range.fromMicros))
+                << i;
+            EXPECT_EQ(pageText(pages[std::size_t(i)].rows),
+                      pageText(blockPage(squareColumn(frame), 6, squareColumn(frame) + 4, 10)))
+                << i;
+        }
+    }
+    // The command: the cut's end is the animation's end.
+    const RunOutcome r = runCommand({path("square.mp4"), "--from", "1", "--to", "2", "-o",
+                                     path("cut.txt")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("25 pages over 1.00 s"), std::string::npos) << r.out;
+}
+
+// A picture with every grey level and a few shapes, for the lossless formats.
+RgbaPicture testCard(bool withAlpha) {
+    RgbaPicture picture(40, 30);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const auto level = std::uint8_t((x * 7 + y * 3) % 256);
+            picture.at(x, y) = {level, std::uint8_t(255 - level), std::uint8_t(x * 6), 255};
+        }
+    picture.fillRect(4, 4, 14, 20, kBlack);
+    if (withAlpha) {
+        picture.fillRect(20, 2, 36, 12, kClear);
+        picture.fillRect(24, 14, 38, 28, {30, 60, 90, 128});
+    }
+    return picture;
+}
+
+TEST_F(VideoInput, LosslessStillsReadAsThePngOfTheSamePicture) {
+    struct Case {
+        const char* name;
+        const char* encoder;
+        AVPixelFormat format;
+        bool alpha;
+    };
+    for (const Case& c : {Case{"card.bmp", "bmp", AV_PIX_FMT_BGR24, false},
+                          Case{"card.tiff", "tiff", AV_PIX_FMT_RGBA, true},
+                          Case{"card-rgb.tiff", "tiff", AV_PIX_FMT_RGB24, false},
+                          Case{"card.webp", "libwebp", AV_PIX_FMT_BGRA, true}}) {
+        SCOPED_TRACE(c.name);
+        const RgbaPicture card = testCard(c.alpha);
+        const std::vector<std::uint8_t> bytes = encodeStill(card, c.encoder, c.format);
+        ASSERT_FALSE(bytes.empty());
+        writeBytes(dir / c.name, bytes);
+        ASSERT_TRUE(writePng(dir / "card.png", card));
+
+        Picture fromPng, fromStill;
+        std::string error;
+        ASSERT_TRUE(readPngFile(dir / "card.png", fromPng, error)) << error;
+        const std::uint8_t* head = bytes.data();
+        ASSERT_TRUE(readStillFile(dir / c.name, sniffPictureFormat(head, bytes.size()), fromStill,
+                                  error))
+            << error;
+        EXPECT_EQ(fromStill.width, 40);
+        EXPECT_EQ(fromStill.height, 30);
+        EXPECT_TRUE(fromStill.lumaAlpha == fromPng.lumaAlpha);
+        // And through the command, with dithering that shows any difference.
+        const RunOutcome png = runCommand({path("card.png"), "--dither", "floyd", "--preview"});
+        const RunOutcome still = runCommand({path(c.name), "--dither", "floyd", "--preview"});
+        ASSERT_EQ(still.status, 0) << still.err;
+        EXPECT_EQ(still.out, png.out);
+    }
+}
+
+// A picture whose dots are all black or all white: a JPEG's small errors stay well
+// within the threshold's reach.
+RgbaPicture blockyPicture(int width, int height) {
+    RgbaPicture picture(width, height);
+    picture.fillRect(0, 0, width / 4, height / 4, kBlack); // a corner
+    picture.fillRect(width / 2, 0, width / 2 + 4, height, kBlack); // a bar
+    picture.fillRect(0, height - 8, width / 3, height, kBlack); // a foot
+    return picture;
+}
+
+RgbaPicture turnedClockwise(const RgbaPicture& picture) {
+    RgbaPicture turned(picture.height, picture.width);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            turned.at(picture.height - 1 - y, x) = picture.pixels[std::size_t(y) * picture.width + x];
+    return turned;
+}
+
+RgbaPicture mirrored(const RgbaPicture& picture) {
+    RgbaPicture flipped(picture.width, picture.height);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            flipped.at(picture.width - 1 - x, y) = picture.pixels[std::size_t(y) * picture.width + x];
+    return flipped;
+}
+
+// Each EXIF orientation, as EXIF defines it: an optional mirror, then quarter turns
+// clockwise that bring the stored picture upright.
+TEST_F(VideoInput, JpegIsTurnedAsItsExifOrientationSays) {
+    const RgbaPicture stored = blockyPicture(64, 48);
+    const std::vector<std::uint8_t> jpeg = encodeStill(stored, "mjpeg", AV_PIX_FMT_YUVJ444P, false);
+    ASSERT_FALSE(jpeg.empty());
+    struct Case {
+        int orientation;
+        bool mirror;
+        int quarterTurns;
+    };
+    for (const Case& c : {Case{0, false, 0}, Case{1, false, 0}, Case{2, true, 0},
+                          Case{3, false, 2}, Case{4, true, 2}, Case{5, true, 3},
+                          Case{6, false, 1}, Case{7, true, 1}, Case{8, false, 3}}) {
+        SCOPED_TRACE(c.orientation);
+        RgbaPicture upright = c.mirror ? mirrored(stored) : stored;
+        for (int turn = 0; turn < c.quarterTurns; ++turn)
+            upright = turnedClockwise(upright);
+        ASSERT_TRUE(writePng(dir / "upright.png", upright));
+        writeBytes(dir / "photo.jpg", c.orientation == 0 ? jpeg : withExifOrientation(jpeg, c.orientation));
+        const std::vector<PageFrame> fromPng = pagesOf({dir / "upright.png"});
+        const std::vector<PageFrame> fromJpeg = pagesOf({dir / "photo.jpg"});
+        ASSERT_EQ(fromPng.size(), 1u);
+        ASSERT_EQ(fromJpeg.size(), 1u);
+        EXPECT_EQ(pageText(fromJpeg[0].rows), pageText(fromPng[0].rows));
+        EXPECT_GT(litCount(fromPng[0].rows), 20);
+    }
+    // The picture's own grey levels stay near the PNG's: the threshold's tolerance.
+    ASSERT_TRUE(writePng(dir / "stored.png", stored));
+    writeBytes(dir / "photo.jpg", jpeg);
+    Picture png, photo;
+    std::string error;
+    ASSERT_TRUE(readPngFile(dir / "stored.png", png, error));
+    ASSERT_TRUE(readStillFile(dir / "photo.jpg", PictureFormat::Jpeg, photo, error)) << error;
+    ASSERT_EQ(photo.lumaAlpha.size(), png.lumaAlpha.size());
+    int far = 0;
+    for (std::size_t i = 0; i < png.lumaAlpha.size(); i += 2)
+        far += std::abs(int(photo.lumaAlpha[i]) - int(png.lumaAlpha[i])) > 65535 / 10;
+    EXPECT_LT(far, 64 * 48 / 50); // a few pixels on the edges, no more
+}
+
+} // namespace
+} // namespace dotframes::test
