@@ -120,6 +120,37 @@ inline bool writeVideo(const std::filesystem::path& path, const char* muxer, con
     return ok;
 }
 
+// A Matroska file with a second of silence and no video.
+inline bool writeAudioOnly(const std::filesystem::path& path) {
+    AVFormatContext* output = nullptr;
+    if (avformat_alloc_output_context2(&output, nullptr, "matroska", path.c_str()) < 0)
+        return false;
+    AVStream* stream = avformat_new_stream(output, nullptr);
+    stream->codecpar->codec_type = AVMEDIA_TYPE_AUDIO;
+    stream->codecpar->codec_id = AV_CODEC_ID_PCM_S16LE;
+    stream->codecpar->sample_rate = 8000;
+    av_channel_layout_default(&stream->codecpar->ch_layout, 1);
+    stream->time_base = AVRational{1, 8000};
+    bool ok = avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 &&
+              avformat_write_header(output, nullptr) >= 0;
+    AVPacket* packet = av_packet_alloc();
+    for (int block = 0; ok && block < 10; ++block) {
+        ok = av_new_packet(packet, 1600) >= 0;
+        if (!ok)
+            break;
+        std::memset(packet->data, 0, 1600);
+        packet->pts = packet->dts = block * 800;
+        packet->duration = 800;
+        packet->stream_index = stream->index;
+        ok = av_interleaved_write_frame(output, packet) >= 0;
+    }
+    ok = ok && av_write_trailer(output) >= 0;
+    av_packet_free(&packet);
+    avio_closep(&output->pb);
+    avformat_free_context(output);
+    return ok;
+}
+
 // One picture coded by `encoder` ("mjpeg", "bmp", "tiff", "libwebp") in `format`;
 // the packet those encoders make is the whole file.
 inline std::vector<std::uint8_t> encodeStill(const RgbaPicture& picture, const char* encoder,

@@ -357,5 +357,107 @@ TEST_F(VideoInput, JpegIsTurnedAsItsExifOrientationSays) {
     EXPECT_LT(far, 64 * 48 / 50); // a few pixels on the edges, no more
 }
 
+// A 24-bit BMP header (no pixels follow) claiming `width` x `height`.
+std::vector<std::uint8_t> bmpHeader(std::uint32_t width, std::uint32_t height) {
+    std::vector<std::uint8_t> bytes = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0};
+    for (const std::uint32_t value : {width, height})
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(std::uint8_t(value >> shift));
+    bytes.insert(bytes.end(), {1, 0, 24, 0});
+    bytes.resize(54 + 64, 0);
+    bytes[2] = std::uint8_t(bytes.size()); // the file's size
+    return bytes;
+}
+
+TEST_F(VideoInput, BadFilesFailWithOneLineAndLeaveTheOutputAlone) {
+    writeMovingSquare(dir / "square.mp4", "mp4", "mpeg4");
+    writeMovingSquare(dir / "square.mkv", "matroska", "mpeg4");
+    const std::vector<std::uint8_t> mp4 = readBytes(dir / "square.mp4");
+    const std::vector<std::uint8_t> mkv = readBytes(dir / "square.mkv");
+    writeBytes(dir / "cut.mp4", {mp4.begin(), mp4.begin() + std::ptrdiff_t(mp4.size() * 6 / 10)});
+    writeBytes(dir / "cut.mkv", {mkv.begin(), mkv.begin() + std::ptrdiff_t(mkv.size() * 6 / 10)});
+    // Frames of noise in the middle of the stream, where the decoder meets them.
+    std::vector<std::uint8_t> damaged = mkv;
+    std::mt19937 random(25);
+    for (std::size_t i = damaged.size() / 2; i < damaged.size() / 2 + 200; ++i)
+        damaged[i] = std::uint8_t(random());
+    writeBytes(dir / "damaged.mkv", damaged);
+    ASSERT_TRUE(writeAudioOnly(dir / "silence.mka"));
+    writeBytes(dir / "zero.bmp", bmpHeader(0, 16));
+    writeBytes(dir / "huge.bmp", bmpHeader(100000, 100000));
+    const std::vector<std::uint8_t> jpeg = encodeStill(blockyPicture(64, 48), "mjpeg",
+                                                       AV_PIX_FMT_YUVJ444P, false);
+    writeBytes(dir / "cut.jpg", {jpeg.begin(), jpeg.begin() + std::ptrdiff_t(jpeg.size() / 2)});
+    ASSERT_TRUE(writePng(dir / "good.png", squareAt(0, 0)));
+
+    const std::string out = path("out.mid");
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* reason;
+        int status = 1;
+    };
+    const std::vector<Case> cases = {
+        {{path("cut.mp4")}, "cut.mp4: damaged or cut short"},
+        {{path("cut.mkv")}, "cut.mkv: cut short: its frames end at"},
+        {{path("damaged.mkv")}, "damaged.mkv: damaged video data at"},
+        {{path("silence.mka")}, "silence.mka: no video stream"},
+        {{path("zero.bmp")}, "zero.bmp: zero-size or too large picture"},
+        {{path("huge.bmp")}, "huge.bmp: zero-size or too large picture"},
+        {{path("cut.jpg")}, "cut.jpg: damaged"},
+        {{path("square.mp4"), path("good.png")}, "a video must be the only input"},
+        {{path("square.mp4"), "--from", "5"}, "nothing to show from 5.000 s on (it ends at 3.000 s)"},
+        {{path("square.mp4"), "--from", "2", "--to", "1"}, "--to must come after --from", 2},
+        {{path("square.mp4"), "--from", "-1"}, "--from -1: expected seconds", 2},
+    };
+    const std::vector<std::uint8_t> earlier = {'o', 'l', 'd'};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        writeBytes(out, earlier);
+        const std::set<fs::path> before{fs::directory_iterator(dir), fs::directory_iterator()};
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.end(), {"--force", "-o", out});
+        const RunOutcome r = runCommand(arguments);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err.rfind("dotframes: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(readBytes(out), earlier);
+        const std::set<fs::path> after{fs::directory_iterator(dir), fs::directory_iterator()};
+        EXPECT_EQ(after, before);
+    }
+}
+
+// A few hundred videos damaged at random: every one converts or fails with one line.
+TEST_F(VideoInput, MangledVideosNeverCrash) {
+    std::vector<VideoFrame> frames;
+    for (int i = 0; i < 8; ++i)
+        frames.push_back({squareAt(i, i), i * 40});
+    ASSERT_TRUE(writeVideo(dir / "seed.mp4", "mp4", "mpeg4", frames));
+    ASSERT_TRUE(writeVideo(dir / "seed.mkv", "matroska", "mpeg4", frames));
+    std::mt19937 random(2025);
+    for (const char* seed : {"seed.mp4", "seed.mkv"}) {
+        const std::vector<std::uint8_t> original = readBytes(dir / seed);
+        for (int attempt = 0; attempt < 150; ++attempt) {
+            std::vector<std::uint8_t> bytes = original;
+            // The first 12 bytes stay, so the video reader, not the sniffing, meets the damage.
+            const int changes = 1 + int(random() % 6);
+            for (int c = 0; c < changes; ++c)
+                bytes[12 + random() % (bytes.size() - 12)] = std::uint8_t(random());
+            if (random() % 3 == 0)
+                bytes.resize(12 + random() % (bytes.size() - 12));
+            const fs::path mangled = dir / (std::string("mangled") + (seed + 4));
+            writeBytes(mangled, bytes);
+            const RunOutcome r = runCommand({mangled.string(), "--force", "-o", path("out.txt")});
+            SCOPED_TRACE(attempt);
+            ASSERT_TRUE(r.status == 0 || r.status == 1) << r.err;
+            if (r.status == 1) {
+                EXPECT_EQ(r.err.rfind("dotframes: ", 0), 0u) << r.err;
+                EXPECT_FALSE(fs::exists(path("out.txt")));
+            }
+            fs::remove(path("out.txt"));
+        }
+    }
+}
+
 } // namespace
 } // namespace dotframes::test

@@ -8,6 +8,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -30,8 +32,36 @@ std::string sizeProblem(std::int64_t width, std::int64_t height) {
 }
 
 // FFmpeg's log goes to standard error by itself; dotframes says what went wrong in
-// its own one line instead.
-void quietLog(void*, int, const char*, va_list) {}
+// its own one line instead, with FFmpeg's last error as the detail (its return codes
+// alone say little more than "invalid data").
+thread_local std::string lastLoggedError;
+
+void keepLastError(void*, int level, const char* format, va_list arguments) {
+    if (level > AV_LOG_ERROR)
+        return;
+    char text[256];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    lastLoggedError = text;
+    while (!lastLoggedError.empty() &&
+           (lastLoggedError.back() == '\n' || lastLoggedError.back() == '.'))
+        lastLoggedError.pop_back();
+}
+
+std::string failure(int code) {
+    std::string message = lastLoggedError.empty() ? ffmpegMessage(code) : lastLoggedError;
+    lastLoggedError.clear();
+    return message;
+}
+
+// A decoder's refusal of a picture's size, worded by FFmpeg in a few ways, said as
+// ours; empty for any other failure.
+std::string sizeRefusal(const std::string& detail) {
+    if (detail.find("dimensions") == std::string::npos &&
+        detail.find("Picture size") == std::string::npos)
+        return {};
+    return "zero-size or too large picture (at most " +
+           std::to_string(kMaxPicturePixels / (1024 * 1024)) + " megapixels): " + detail;
+}
 
 } // namespace
 
@@ -64,7 +94,8 @@ MediaDecoder::~MediaDecoder() = default;
 
 std::unique_ptr<MediaDecoder> MediaDecoder::open(const std::filesystem::path& path,
                                                  const char* demuxer, std::string& error) {
-    av_log_set_callback(quietLog);
+    av_log_set_callback(keepLastError);
+    lastLoggedError.clear();
     auto state = std::make_unique<State>();
     state->still = demuxer != nullptr;
     const AVInputFormat* forced = demuxer != nullptr ? av_find_input_format(demuxer) : nullptr;
@@ -76,7 +107,12 @@ std::unique_ptr<MediaDecoder> MediaDecoder::open(const std::filesystem::path& pa
     }
     result = avformat_find_stream_info(state->format, nullptr);
     if (result < 0) {
-        error = "damaged: " + ffmpegMessage(result);
+        error = "damaged: " + failure(result);
+        return nullptr;
+    }
+    // An MP4 cut short before its index (written last) opens with no stream at all.
+    if (state->format->nb_streams == 0) {
+        error = "damaged or cut short: no streams in it";
         return nullptr;
     }
     const AVCodec* decoder = nullptr;
@@ -93,8 +129,11 @@ std::unique_ptr<MediaDecoder> MediaDecoder::open(const std::filesystem::path& pa
     for (unsigned i = 0; i < state->format->nb_streams; ++i)
         if (int(i) != result)
             state->format->streams[i]->discard = AVDISCARD_ALL;
+    // A picture file's size may only be known once it is decoded (0 x 0 here): then
+    // the decoder, bounded below, finds a bad one.
     const AVCodecParameters* parameters = state->stream->codecpar;
-    error = sizeProblem(parameters->width, parameters->height);
+    if (!state->still || parameters->width != 0 || parameters->height != 0)
+        error = sizeProblem(parameters->width, parameters->height);
     if (!error.empty())
         return nullptr;
 
@@ -117,7 +156,7 @@ std::unique_ptr<MediaDecoder> MediaDecoder::open(const std::filesystem::path& pa
     state->codec->thread_count = 1;
     result = avcodec_open2(state->codec, decoder, nullptr);
     if (result < 0) {
-        error = "cannot decode its video: " + ffmpegMessage(result);
+        error = "cannot decode its video: " + failure(result);
         return nullptr;
     }
     return std::unique_ptr<MediaDecoder>(new MediaDecoder(std::move(state)));
@@ -132,8 +171,10 @@ MediaDecoder::Step MediaDecoder::decode(std::string& error) {
         if (result == AVERROR_EOF)
             return Step::End;
         if (result != AVERROR(EAGAIN)) {
-            error = std::string(s.still ? "damaged picture: " : "damaged video data: ") +
-                    ffmpegMessage(result);
+            const std::string detail = failure(result);
+            error = sizeRefusal(detail);
+            if (error.empty())
+                error = (s.still ? "damaged picture: " : "damaged video data: ") + detail;
             return Step::Failed;
         }
         if (s.flushed)
@@ -149,7 +190,7 @@ MediaDecoder::Step MediaDecoder::decode(std::string& error) {
             continue;
         }
         if (result < 0) {
-            error = "damaged or cut short: " + ffmpegMessage(result);
+            error = "damaged or cut short: " + failure(result);
             return Step::Failed;
         }
         if (s.packet->stream_index != s.stream->index) {
@@ -161,10 +202,14 @@ MediaDecoder::Step MediaDecoder::decode(std::string& error) {
         const std::int64_t at = s.packet->pts != AV_NOPTS_VALUE ? s.micros(s.packet->pts) : -1;
         av_packet_unref(s.packet);
         if (result < 0 && result != AVERROR(EAGAIN)) {
+            const std::string detail = failure(result);
+            error = sizeRefusal(detail);
+            if (!error.empty())
+                return Step::Failed;
             error = s.still ? "damaged picture" : "damaged video data";
             if (at >= 0 && !s.still)
                 error += " at " + std::to_string(at / 1000) + " ms";
-            error += ": " + ffmpegMessage(result);
+            error += ": " + detail;
             return Step::Failed;
         }
     }
@@ -260,6 +305,14 @@ bool MediaDecoder::seek(std::int64_t micros) {
 }
 
 std::int64_t MediaDecoder::durationMicros() const {
+    // Matroska keeps each track's own length in a tag ("00:03:40.000000000"): the
+    // file's length may be the audio's.
+    const AVDictionaryEntry* tag = av_dict_get(state->stream->metadata, "DURATION", nullptr, 0);
+    int hours = 0, minutes = 0;
+    double seconds = 0;
+    if (tag != nullptr && std::sscanf(tag->value, "%d:%d:%lf", &hours, &minutes, &seconds) == 3 &&
+        hours >= 0 && minutes >= 0 && seconds >= 0)
+        return std::int64_t((hours * 3600.0 + minutes * 60.0 + seconds) * 1e6);
     if (state->stream->duration > 0)
         return state->micros(state->stream->duration);
     if (state->format->duration > 0)

@@ -42,7 +42,7 @@ class MediaDecoder {
     // Goes back to the last key frame at or before `micros`; false when the file
     // cannot seek (reading then starts at its beginning).
     bool seek(std::int64_t micros);
-    // The stream's length, or -1 when the file does not say.
+    // The video stream's length as the file declares it, or -1 when it does not say.
     std::int64_t durationMicros() const;
     // One frame at the stream's average rate, or 40 ms when it has none.
     std::int64_t nominalFrameMicros() const;

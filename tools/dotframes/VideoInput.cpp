@@ -1,6 +1,7 @@
 #include "VideoInput.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "MediaDecoder.h"
@@ -48,7 +49,7 @@ class VideoSource : public FrameSource {
         std::string reason;
         switch (decoder->decode(reason)) {
         case MediaDecoder::Step::Frame: break;
-        case MediaDecoder::Step::End: pending = false; return true;
+        case MediaDecoder::Step::End: pending = false; return endsWhereDeclared(error);
         case MediaDecoder::Step::Failed: error = path.string() + ": " + reason; return false;
         }
         const std::int64_t stamped = decoder->frameMicros();
@@ -62,6 +63,22 @@ class VideoSource : public FrameSource {
         pending = true;
         anyFrame = true;
         return true;
+    }
+
+    // A file cut short may end its reading without an error (Matroska does): its
+    // frames then stop well before the length it declares. Three frames or a quarter
+    // second of slack allow for rounding and a last frame without a duration.
+    bool endsWhereDeclared(std::string& error) {
+        const std::int64_t declared = decoder->durationMicros();
+        const std::int64_t slack = std::max<std::int64_t>(3 * nominal, 250000);
+        const std::int64_t reached = anyFrame ? pendingMicros + nominal : 0;
+        if (declared <= 0 || reached + slack >= declared)
+            return true;
+        char text[96];
+        std::snprintf(text, sizeof text, "cut short: its frames end at %.2f s of %.2f s",
+                      double(reached) / 1e6, double(declared) / 1e6);
+        error = path.string() + ": " + text;
+        return false;
     }
 
     std::filesystem::path path;
