@@ -7,7 +7,11 @@ Each program reads its input through FuzzedDataProvider, which takes the
 message bytes from the front and its small choices from the back; a seed is
 therefore the content followed by a few choice bytes.
 
-Run from anywhere; it rewrites only the seed-* files it owns."""
+Run from anywhere; it rewrites only the seed-* files it owns. The pictures and
+videos of corpus/fuzz_dotframes_readers (file.*, a few kilobytes each) were made
+once with the ffmpeg program from its "testsrc" source at 32 x 24: MPEG-4 in MP4,
+H.264 in Matroska, VP9 in WebM, Motion JPEG in AVI, and one frame each as JPEG,
+BMP, TIFF (RGBA), lossless WebP, PNG and a three-frame GIF."""
 
 import os
 import struct
