@@ -249,10 +249,13 @@ bool MediaDecoder::convert(Picture& picture, std::string& error) {
     }
     const bool alpha = (described->flags & AV_PIX_FMT_FLAG_ALPHA) != 0;
     // Same size: the scaler only converts the colours (and brings chroma to full size).
+    // A picture gets exact rounding; a video the scaler's fast paths, several times
+    // quicker, whose small errors vanish in a cell's average of many pixels.
+    const int flags = s.still ? SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT
+                              : SWS_BILINEAR;
     s.scaler = sws_getCachedContext(s.scaler, frame.width, frame.height,
                                     AVPixelFormat(frame.format), frame.width, frame.height,
-                                    AV_PIX_FMT_RGBA, SWS_BILINEAR | SWS_ACCURATE_RND |
-                                    SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
+                                    AV_PIX_FMT_RGBA, flags, nullptr, nullptr, nullptr);
     if (s.scaler == nullptr) {
         error = std::string("cannot convert its pixels (") + described->name + ")";
         return false;
