@@ -238,6 +238,41 @@ TEST_F(VideoInput, FromAndToCutARangeTimedFromItsStart) {
     EXPECT_NE(r.out.find("25 pages over 1.00 s"), std::string::npos) << r.out;
 }
 
+// The progress bar: drawn in place on a terminal for inputs over a second, wiped
+// before the output's report, and never drawn off a terminal or for a short input.
+TEST_F(VideoInput, ProgressBarOnlyOnATerminalForLongInputs) {
+    writeMovingSquare(dir / "long.mp4", "mp4", "mpeg4");
+    std::vector<VideoFrame> frames;
+    for (int i = 0; i < 20; ++i)
+        frames.push_back({squareAt(i % 12, 2), i * 40});
+    ASSERT_TRUE(writeVideo(dir / "short.mp4", "mp4", "mpeg4", frames));
+    struct Case {
+        const char* input;
+        bool terminal;
+        bool drawn;
+    };
+    for (const Case& c : {Case{"long.mp4", true, true}, Case{"long.mp4", false, false},
+                          Case{"short.mp4", true, false}}) {
+        SCOPED_TRACE(std::string(c.input) + (c.terminal ? " on a terminal" : ""));
+        std::ostringstream out, err;
+        const int status = runDotframes({path(c.input), "--max-fps", "12.5", "--force", "-o",
+                                         path("bar.mid")},
+                                        out, err, c.terminal);
+        ASSERT_EQ(status, 0) << err.str();
+        const std::string drawn = err.str();
+        EXPECT_EQ(drawn.find("100%  0:03 / 0:03") != std::string::npos, c.drawn) << drawn;
+        if (c.drawn) {
+            // The last thing on the line is the wipe: blanks after a carriage return.
+            const std::size_t wipe = drawn.rfind('\r', drawn.size() - 2);
+            ASSERT_NE(wipe, std::string::npos);
+            EXPECT_EQ(drawn.back(), '\r');
+            EXPECT_EQ(drawn.find_first_not_of(' ', wipe + 1), drawn.size() - 1);
+        } else {
+            EXPECT_EQ(drawn, "");
+        }
+    }
+}
+
 // A picture with every grey level and a few shapes, for the lossless formats.
 RgbaPicture testCard(bool withAlpha) {
     RgbaPicture picture(40, 30);
