@@ -81,7 +81,8 @@ void drawFrame(const VideoSpec& spec, int index, AVFrame* frame,
 void writeVideo(const VideoSpec& spec, const fs::path& path) {
     const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
     AVFormatContext* output = nullptr;
-    if (codec == nullptr || avformat_alloc_output_context2(&output, nullptr, "mp4", path.c_str()) < 0)
+    if (codec == nullptr ||
+        avformat_alloc_output_context2(&output, nullptr, "mp4", path.c_str()) < 0)
         throw std::runtime_error("no libx264 or MP4 muxer");
     AVStream* stream = avformat_new_stream(output, nullptr);
     AVCodecContext* context = avcodec_alloc_context3(codec);
@@ -160,8 +161,8 @@ double processCpuSeconds() {
 }
 
 std::vector<std::string> arguments(const fs::path& input, const fs::path& output) {
-    return {input.string(), "--max-fps", "12.5", "--dither", "floyd", "--steady", "12",
-            "--force", "-o", output.string()};
+    return {input.string(), "--max-fps", "12.5",    "--dither", "floyd",
+            "--steady",     "12",        "--force", "-o",       output.string()};
 }
 
 // In-process through the library: the speed of the real path on one core.
@@ -193,10 +194,14 @@ void convertVideo(benchmark::State& state, const VideoSpec& spec) {
     state.counters["video_MB"] = double(fs::file_size(input)) / 1e6;
 }
 
-void BM_MusicVideoToMidi(benchmark::State& state) { convertVideo(state, kMusicVideo); }
+void BM_MusicVideoToMidi(benchmark::State& state) {
+    convertVideo(state, kMusicVideo);
+}
 BENCHMARK(BM_MusicVideoToMidi)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
-void BM_FullHdVideoToMidi(benchmark::State& state) { convertVideo(state, kFullHd); }
+void BM_FullHdVideoToMidi(benchmark::State& state) {
+    convertVideo(state, kFullHd);
+}
 BENCHMARK(BM_FullHdVideoToMidi)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 // The program itself on the first 22 s and on all 3:40: peak memory of each.

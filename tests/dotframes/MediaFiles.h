@@ -37,10 +37,9 @@ inline AVFrame* frameOf(const RgbaPicture& picture, AVPixelFormat format) {
         av_frame_free(&frame);
         return nullptr;
     }
-    SwsContext* scaler =
-        sws_getContext(picture.width, picture.height, AV_PIX_FMT_RGBA, picture.width,
-                       picture.height, format, SWS_POINT | SWS_ACCURATE_RND, nullptr, nullptr,
-                       nullptr);
+    SwsContext* scaler = sws_getContext(picture.width, picture.height, AV_PIX_FMT_RGBA,
+                                        picture.width, picture.height, format,
+                                        SWS_POINT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
     const std::uint8_t* planes[4] = {&picture.pixels[0].r, nullptr, nullptr, nullptr};
     const int strides[4] = {picture.width * 4, 0, 0, 0};
     sws_scale(scaler, planes, strides, 0, picture.height, frame->data, frame->linesize);
@@ -92,8 +91,8 @@ inline bool writeVideo(const std::filesystem::path& path, const char* muxer, con
             const auto next = std::find_if(frames.begin(), frames.end(), [&](const VideoFrame& f) {
                 return f.millis > packet->pts;
             });
-            packet->duration = next != frames.end() ? next->millis - packet->pts
-                                                    : 1000 / framesPerSecond;
+            packet->duration =
+                next != frames.end() ? next->millis - packet->pts : 1000 / framesPerSecond;
             av_packet_rescale_ts(packet, context->time_base, stream->time_base);
             packet->stream_index = stream->index;
             ok = av_interleaved_write_frame(output, packet) >= 0;
@@ -186,11 +185,32 @@ inline std::vector<std::uint8_t> encodeStill(const RgbaPicture& picture, const c
 // marker as cameras do.
 inline std::vector<std::uint8_t> withExifOrientation(const std::vector<std::uint8_t>& jpeg,
                                                      int orientation) {
-    const std::uint8_t tiff[] = {'I', 'I', 42, 0, 8, 0, 0, 0, // little-endian, IFD at 8
-                                 1, 0,                         // one entry
-                                 0x12, 0x01, 3, 0, 1, 0, 0, 0, // Orientation, SHORT, 1
-                                 std::uint8_t(orientation), 0, 0, 0,
-                                 0, 0, 0, 0}; // no next IFD
+    const std::uint8_t tiff[] = {'I',
+                                 'I',
+                                 42,
+                                 0,
+                                 8,
+                                 0,
+                                 0,
+                                 0, // little-endian, IFD at 8
+                                 1,
+                                 0, // one entry
+                                 0x12,
+                                 0x01,
+                                 3,
+                                 0,
+                                 1,
+                                 0,
+                                 0,
+                                 0, // Orientation, SHORT, 1
+                                 std::uint8_t(orientation),
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 0}; // no next IFD
     std::vector<std::uint8_t> segment = {'E', 'x', 'i', 'f', 0, 0};
     segment.insert(segment.end(), std::begin(tiff), std::end(tiff));
     const std::size_t length = segment.size() + 2;

@@ -81,7 +81,9 @@ RgbaPicture squareAt(int column, int row) {
 
 // Where the moving square of the constant-rate video is in frame `index`: it moves
 // one dot every other frame, so two frames merged into one page agree.
-int squareColumn(int index) { return (index / 2) % 13; }
+int squareColumn(int index) {
+    return (index / 2) % 13;
+}
 
 class VideoInput : public ScratchTest {
   protected:
@@ -100,9 +102,9 @@ TEST_F(VideoInput, ConstantRateFramesAtTheirTimesInEachContainer) {
         const char* muxer;
         const char* encoder;
     };
-    for (const Case& c : {Case{"square.mp4", "mp4", "mpeg4"}, Case{"square.mkv", "matroska", "mpeg4"},
-                          Case{"square.avi", "avi", "mpeg4"},
-                          Case{"square-h264.mp4", "mp4", "libx264"}}) {
+    for (const Case& c :
+         {Case{"square.mp4", "mp4", "mpeg4"}, Case{"square.mkv", "matroska", "mpeg4"},
+          Case{"square.avi", "avi", "mpeg4"}, Case{"square-h264.mp4", "mp4", "libx264"}}) {
         SCOPED_TRACE(c.name);
         writeMovingSquare(dir / c.name, c.muxer, c.encoder);
         const std::vector<PageFrame> pages = pagesOf({dir / c.name});
@@ -188,7 +190,9 @@ TEST_F(VideoInput, VariableRateFramesKeepTheirOwnTimes) {
     for (std::size_t i = 0; i < millis.size(); ++i)
         frames.push_back({squareAt(look[i] * 4, look[i] * 3), millis[i]});
     ASSERT_TRUE(writeVideo(dir / "vfr.mkv", "matroska", "mpeg4", frames));
-    const auto lookPage = [](int k) { return pageText(blockPage(k * 4, k * 3, k * 4 + 4, k * 3 + 4)); };
+    const auto lookPage = [](int k) {
+        return pageText(blockPage(k * 4, k * 3, k * 4 + 4, k * 3 + 4));
+    };
 
     const std::vector<PageFrame> every = pagesOf({dir / "vfr.mkv"});
     ASSERT_EQ(every.size(), millis.size());
@@ -232,8 +236,8 @@ TEST_F(VideoInput, FromAndToCutARangeTimedFromItsStart) {
         }
     }
     // The command: the cut's end is the animation's end.
-    const RunOutcome r = runCommand({path("square.mp4"), "--from", "1", "--to", "2", "-o",
-                                     path("cut.txt")});
+    const RunOutcome r =
+        runCommand({path("square.mp4"), "--from", "1", "--to", "2", "-o", path("cut.txt")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("25 pages over 1.00 s"), std::string::npos) << r.out;
 }
@@ -255,9 +259,9 @@ TEST_F(VideoInput, ProgressBarOnlyOnATerminalForLongInputs) {
                           Case{"short.mp4", true, false}}) {
         SCOPED_TRACE(std::string(c.input) + (c.terminal ? " on a terminal" : ""));
         std::ostringstream out, err;
-        const int status = runDotframes({path(c.input), "--max-fps", "12.5", "--force", "-o",
-                                         path("bar.mid")},
-                                        out, err, c.terminal);
+        const int status =
+            runDotframes({path(c.input), "--max-fps", "12.5", "--force", "-o", path("bar.mid")},
+                         out, err, c.terminal);
         ASSERT_EQ(status, 0) << err.str();
         const std::string drawn = err.str();
         EXPECT_EQ(drawn.find("100%  0:03 / 0:03") != std::string::npos, c.drawn) << drawn;
@@ -311,8 +315,8 @@ TEST_F(VideoInput, LosslessStillsReadAsThePngOfTheSamePicture) {
         std::string error;
         ASSERT_TRUE(readPngFile(dir / "card.png", fromPng, error)) << error;
         const std::uint8_t* head = bytes.data();
-        ASSERT_TRUE(readStillFile(dir / c.name, sniffPictureFormat(head, bytes.size()), fromStill,
-                                  error))
+        ASSERT_TRUE(
+            readStillFile(dir / c.name, sniffPictureFormat(head, bytes.size()), fromStill, error))
             << error;
         EXPECT_EQ(fromStill.width, 40);
         EXPECT_EQ(fromStill.height, 30);
@@ -329,9 +333,9 @@ TEST_F(VideoInput, LosslessStillsReadAsThePngOfTheSamePicture) {
 // within the threshold's reach.
 RgbaPicture blockyPicture(int width, int height) {
     RgbaPicture picture(width, height);
-    picture.fillRect(0, 0, width / 4, height / 4, kBlack); // a corner
+    picture.fillRect(0, 0, width / 4, height / 4, kBlack);         // a corner
     picture.fillRect(width / 2, 0, width / 2 + 4, height, kBlack); // a bar
-    picture.fillRect(0, height - 8, width / 3, height, kBlack); // a foot
+    picture.fillRect(0, height - 8, width / 3, height, kBlack);    // a foot
     return picture;
 }
 
@@ -339,7 +343,8 @@ RgbaPicture turnedClockwise(const RgbaPicture& picture) {
     RgbaPicture turned(picture.height, picture.width);
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x)
-            turned.at(picture.height - 1 - y, x) = picture.pixels[std::size_t(y) * picture.width + x];
+            turned.at(picture.height - 1 - y, x) =
+                picture.pixels[std::size_t(y) * picture.width + x];
     return turned;
 }
 
@@ -347,7 +352,8 @@ RgbaPicture mirrored(const RgbaPicture& picture) {
     RgbaPicture flipped(picture.width, picture.height);
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x)
-            flipped.at(picture.width - 1 - x, y) = picture.pixels[std::size_t(y) * picture.width + x];
+            flipped.at(picture.width - 1 - x, y) =
+                picture.pixels[std::size_t(y) * picture.width + x];
     return flipped;
 }
 
@@ -362,15 +368,16 @@ TEST_F(VideoInput, JpegIsTurnedAsItsExifOrientationSays) {
         bool mirror;
         int quarterTurns;
     };
-    for (const Case& c : {Case{0, false, 0}, Case{1, false, 0}, Case{2, true, 0},
-                          Case{3, false, 2}, Case{4, true, 2}, Case{5, true, 3},
-                          Case{6, false, 1}, Case{7, true, 1}, Case{8, false, 3}}) {
+    for (const Case& c : {Case{0, false, 0}, Case{1, false, 0}, Case{2, true, 0}, Case{3, false, 2},
+                          Case{4, true, 2}, Case{5, true, 3}, Case{6, false, 1}, Case{7, true, 1},
+                          Case{8, false, 3}}) {
         SCOPED_TRACE(c.orientation);
         RgbaPicture upright = c.mirror ? mirrored(stored) : stored;
         for (int turn = 0; turn < c.quarterTurns; ++turn)
             upright = turnedClockwise(upright);
         ASSERT_TRUE(writePng(dir / "upright.png", upright));
-        writeBytes(dir / "photo.jpg", c.orientation == 0 ? jpeg : withExifOrientation(jpeg, c.orientation));
+        writeBytes(dir / "photo.jpg",
+                   c.orientation == 0 ? jpeg : withExifOrientation(jpeg, c.orientation));
         const std::vector<PageFrame> fromPng = pagesOf({dir / "upright.png"});
         const std::vector<PageFrame> fromJpeg = pagesOf({dir / "photo.jpg"});
         ASSERT_EQ(fromPng.size(), 1u);
@@ -420,8 +427,8 @@ TEST_F(VideoInput, BadFilesFailWithOneLineAndLeaveTheOutputAlone) {
     ASSERT_TRUE(writeAudioOnly(dir / "silence.mka"));
     writeBytes(dir / "zero.bmp", bmpHeader(0, 16));
     writeBytes(dir / "huge.bmp", bmpHeader(100000, 100000));
-    const std::vector<std::uint8_t> jpeg = encodeStill(blockyPicture(64, 48), "mjpeg",
-                                                       AV_PIX_FMT_YUVJ444P, false);
+    const std::vector<std::uint8_t> jpeg =
+        encodeStill(blockyPicture(64, 48), "mjpeg", AV_PIX_FMT_YUVJ444P, false);
     writeBytes(dir / "cut.jpg", {jpeg.begin(), jpeg.begin() + std::ptrdiff_t(jpeg.size() / 2)});
     ASSERT_TRUE(writePng(dir / "good.png", squareAt(0, 0)));
 
@@ -440,7 +447,8 @@ TEST_F(VideoInput, BadFilesFailWithOneLineAndLeaveTheOutputAlone) {
         {{path("huge.bmp")}, "huge.bmp: zero-size or too large picture"},
         {{path("cut.jpg")}, "cut.jpg: damaged"},
         {{path("square.mp4"), path("good.png")}, "a video must be the only input"},
-        {{path("square.mp4"), "--from", "5"}, "nothing to show from 5.000 s on (it ends at 3.000 s)"},
+        {{path("square.mp4"), "--from", "5"},
+         "nothing to show from 5.000 s on (it ends at 3.000 s)"},
         {{path("square.mp4"), "--from", "2", "--to", "1"}, "--to must come after --from", 2},
         {{path("square.mp4"), "--from", "-1"}, "--from -1: expected seconds", 2},
     };

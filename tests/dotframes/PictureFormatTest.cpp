@@ -31,8 +31,14 @@ TEST(PictureFormats, AreToldByTheirFirstBytes) {
         {std::string("RIFF\0\0\0\0WAVEfmt ", 16), P::Unknown},
         {std::string("II*\0\x08\0\0\0", 8), P::Tiff},
         {std::string("MM\0*\0\0\0\x08", 8), P::Tiff},
-        {std::string("\0\0\0\x20" "ftypisom\0\0\x02\0", 16), P::Video},
-        {std::string("\0\0\0\x14" "ftypqt  ", 12), P::Video},
+        {std::string("\0\0\0\x20"
+                     "ftypisom\0\0\x02\0",
+                     16),
+         P::Video},
+        {std::string("\0\0\0\x14"
+                     "ftypqt  ",
+                     12),
+         P::Video},
         {"\x1a\x45\xdf\xa3\x9f\x42\x86\x81", P::Video},
         {std::string("\0\0\x01\xba\x44\0", 6), P::Video},
         {"hello, world\n", P::Unknown},

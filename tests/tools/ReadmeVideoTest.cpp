@@ -56,12 +56,11 @@ TEST(ReadmeVideo, TheCommandMakesAMidiFileAtTheCablesPace) {
     ASSERT_TRUE(dotframes::test::writeVideo(scratch.path / "video.mp4", "mp4", "libx264", frames));
 
     const std::string bin = fs::path(DOTFRAMES_BINARY).parent_path().string();
-    const RunResult made = runIn(scratch.path, "/bin/sh",
-                                 {"-c", "PATH='" + bin + "':\"$PATH\"\n" + blocks[0]});
+    const RunResult made =
+        runIn(scratch.path, "/bin/sh", {"-c", "PATH='" + bin + "':\"$PATH\"\n" + blocks[0]});
     ASSERT_EQ(made.exitStatus, 0) << made.err;
     // 4 s at 12.5 pages a second; the cable keeps up, so no warning.
-    EXPECT_NE(made.out.find("50 pages over 4.00 s (12.5 a second)"), std::string::npos)
-        << made.out;
+    EXPECT_NE(made.out.find("50 pages over 4.00 s (12.5 a second)"), std::string::npos) << made.out;
     EXPECT_EQ(made.err, "");
     ASSERT_TRUE(fs::exists(scratch.path / "video.mid"));
 

@@ -92,8 +92,8 @@ int convert(const Options& options, std::ostream& out, std::ostream& errors) {
     return lumipane::tools::kExitOk;
 }
 
-int runDotframes(const std::vector<std::string>& arguments, std::ostream& out,
-                 std::ostream& errors, bool errorsIsTerminal) {
+int runDotframes(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& errors,
+                 bool errorsIsTerminal) {
     using lumipane::tools::InfoRequest;
     switch (lumipane::tools::infoRequest(arguments)) {
     case InfoRequest::Help:

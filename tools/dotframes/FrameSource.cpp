@@ -43,14 +43,19 @@ InputKind classify(const fs::path& path, PictureFormat& format, std::string& rea
     std::fclose(file);
     format = sniffPictureFormat(head, got);
     switch (format) {
-    case PictureFormat::Png: return InputKind::Still;
-    case PictureFormat::Gif: return InputKind::Gif;
-    case PictureFormat::Video: return InputKind::Video;
-    case PictureFormat::Unknown: break;
+    case PictureFormat::Png:
+        return InputKind::Still;
+    case PictureFormat::Gif:
+        return InputKind::Gif;
+    case PictureFormat::Video:
+        return InputKind::Video;
+    case PictureFormat::Unknown:
+        break;
     default:
         if (canReadStill(format))
             return InputKind::Still;
-        reason = std::string("a ") + pictureFormatName(format) + " picture, which this build cannot read";
+        reason = std::string("a ") + pictureFormatName(format) +
+                 " picture, which this build cannot read";
         return InputKind::Other;
     }
     reason = unknownFormatReason();
@@ -74,8 +79,7 @@ class PictureSequence : public FrameSource {
         if (index >= files.size())
             return Step::End;
         const fs::path path = folder / files[index];
-        const PictureFormat format =
-            index < formats.size() ? formats[index] : PictureFormat::Png;
+        const PictureFormat format = index < formats.size() ? formats[index] : PictureFormat::Png;
         std::string reason;
         if (format == PictureFormat::Png ? !readPngFile(path, frame.picture, reason)
                                          : !readStillFile(path, format, frame.picture, reason)) {
@@ -298,9 +302,8 @@ std::unique_ptr<FrameSource> openFrameSource(const std::vector<fs::path>& inputs
 
 namespace {
 
-std::unique_ptr<FrameSource> openWhole(const std::vector<fs::path>& inputs,
-                                       double framesPerSecond, const TimeRange& range,
-                                       bool& video, std::string& error) {
+std::unique_ptr<FrameSource> openWhole(const std::vector<fs::path>& inputs, double framesPerSecond,
+                                       const TimeRange& range, bool& video, std::string& error) {
     if (inputs.empty()) {
         error = "no input";
         return nullptr;

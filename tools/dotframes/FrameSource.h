@@ -1,7 +1,7 @@
 #pragma once
 // Where the frames come from: one picture, several pictures in order (PNG, JPEG,
-// BMP, WebP, TIFF), a folder of numbered PNGs, one animated GIF or one video. Frames are read one at a time, so an animation of any
-// length needs the memory of one picture.
+// BMP, WebP, TIFF), a folder of numbered PNGs, one animated GIF or one video. Frames are read one
+// at a time, so an animation of any length needs the memory of one picture.
 
 #include <cstdint>
 #include <filesystem>

@@ -251,8 +251,7 @@ bool MediaDecoder::convert(Picture& picture, std::string& error) {
     // Same size: the scaler only converts the colours (and brings chroma to full size).
     // A picture gets exact rounding; a video the scaler's fast paths, several times
     // quicker, whose small errors vanish in a cell's average of many pixels.
-    const int flags = s.still ? SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT
-                              : SWS_BILINEAR;
+    const int flags = s.still ? SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT : SWS_BILINEAR;
     s.scaler = sws_getCachedContext(s.scaler, frame.width, frame.height,
                                     AVPixelFormat(frame.format), frame.width, frame.height,
                                     AV_PIX_FMT_RGBA, flags, nullptr, nullptr, nullptr);
@@ -326,7 +325,7 @@ std::int64_t MediaDecoder::durationMicros() const {
 
 std::int64_t MediaDecoder::nominalFrameMicros() const {
     const AVRational rate = state->stream->avg_frame_rate.num > 0 ? state->stream->avg_frame_rate
-                                                                 : state->stream->r_frame_rate;
+                                                                  : state->stream->r_frame_rate;
     if (rate.num <= 0 || rate.den <= 0)
         return 40000;
     const std::int64_t micros = av_rescale(1000000, rate.den, rate.num);

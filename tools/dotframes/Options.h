@@ -20,7 +20,7 @@ struct Options {
     TimeRange range;             // --from, --to
     double tempoBpm = 120;
     bool preview = false;
-    bool force = false; // replace an existing output
+    bool force = false;    // replace an existing output
     bool progress = false; // a progress bar on the error stream (a terminal)
 };
 

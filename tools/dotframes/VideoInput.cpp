@@ -35,8 +35,8 @@ class VideoSource : public FrameSource {
         if (!advance(error))
             return Step::Failed;
         frame.startMicros = start;
-        frame.durationMicros = pending ? pendingMicros - start
-                                       : (lastDuration > 0 ? lastDuration : nominal);
+        frame.durationMicros =
+            pending ? pendingMicros - start : (lastDuration > 0 ? lastDuration : nominal);
         return Step::Frame;
     }
 
@@ -48,9 +48,14 @@ class VideoSource : public FrameSource {
     bool advance(std::string& error) {
         std::string reason;
         switch (decoder->decode(reason)) {
-        case MediaDecoder::Step::Frame: break;
-        case MediaDecoder::Step::End: pending = false; return endsWhereDeclared(error);
-        case MediaDecoder::Step::Failed: error = path.string() + ": " + reason; return false;
+        case MediaDecoder::Step::Frame:
+            break;
+        case MediaDecoder::Step::End:
+            pending = false;
+            return endsWhereDeclared(error);
+        case MediaDecoder::Step::Failed:
+            error = path.string() + ": " + reason;
+            return false;
         }
         const std::int64_t stamped = decoder->frameMicros();
         const bool first = !pending && !anyFrame;
