@@ -313,7 +313,7 @@ std::int64_t MediaDecoder::durationMicros() const {
     int hours = 0, minutes = 0;
     double seconds = 0;
     if (tag != nullptr && std::sscanf(tag->value, "%d:%d:%lf", &hours, &minutes, &seconds) == 3 &&
-        hours >= 0 && minutes >= 0 && seconds >= 0)
+        hours >= 0 && minutes >= 0 && seconds >= 0 && seconds < 1e9)
         return std::int64_t((hours * 3600.0 + minutes * 60.0 + seconds) * 1e6);
     if (state->stream->duration > 0)
         return state->micros(state->stream->duration);
@@ -329,7 +329,8 @@ std::int64_t MediaDecoder::nominalFrameMicros() const {
     if (rate.num <= 0 || rate.den <= 0)
         return 40000;
     const std::int64_t micros = av_rescale(1000000, rate.den, rate.num);
-    return micros > 0 ? micros : 40000;
+    // A frame rate below one an hour is a damaged header, not a slide show.
+    return micros > 0 && micros <= 3600LL * 1000000 ? micros : 40000;
 }
 
 } // namespace dotframes

@@ -27,7 +27,7 @@ void ProgressBar::update(std::int64_t doneMicros) {
     if (total < 0)
         return;
     const std::int64_t done = std::clamp<std::int64_t>(doneMicros, 0, total);
-    const int percent = int(done * 100 / total);
+    const int percent = int(double(done) * 100 / double(total));
     if (percent == drawnPercent)
         return;
     drawnPercent = percent;

@@ -9,6 +9,10 @@
 namespace dotframes {
 namespace {
 
+// The --from/--to bound too: no video runs this long, and times stay far from
+// overflowing wherever they are summed or turned into MIDI ticks.
+constexpr std::int64_t kLongestMicros = 24LL * 3600 * 1000000;
+
 // Decodes one frame ahead: a frame lasts until the next one starts, which only the
 // next one's timestamp tells.
 class VideoSource : public FrameSource {
@@ -36,7 +40,8 @@ class VideoSource : public FrameSource {
             return Step::Failed;
         frame.startMicros = start;
         frame.durationMicros =
-            pending ? pendingMicros - start : (lastDuration > 0 ? lastDuration : nominal);
+            pending ? pendingMicros - start
+                    : (lastDuration > 0 && lastDuration <= kLongestMicros ? lastDuration : nominal);
         return Step::Frame;
     }
 
@@ -64,6 +69,10 @@ class VideoSource : public FrameSource {
             micros = pendingMicros + nominal;
         else if (first && stamped < 0)
             micros = 0;
+        if (micros > kLongestMicros || micros < -kLongestMicros) {
+            error = path.string() + ": damaged timestamps (a frame beyond 24 hours)";
+            return false;
+        }
         pendingMicros = micros;
         pending = true;
         anyFrame = true;
