@@ -161,8 +161,10 @@ double processCpuSeconds() {
 }
 
 std::vector<std::string> arguments(const fs::path& input, const fs::path& output) {
-    return {input.string(), "--max-fps", "12.5",    "--dither", "floyd",
-            "--steady",     "12",        "--force", "-o",       output.string()};
+    // The README's command for a music video.
+    return {input.string(), "--fill",    "--dither",     "floyd",   "--steady",
+            "12",           "--max-fps", "12.5",         "--tempo", "120",
+            "--force",      "-o",        output.string()};
 }
 
 // In-process through the library: the speed of the real path on one core.
