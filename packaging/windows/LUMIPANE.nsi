@@ -8,7 +8,8 @@
 ; Program Files\LUMIPANE; the uninstaller removes only the files it lists, and
 ; folders only once they are empty, so nothing a user put there is lost.
 
-Unicode true
+; A 64-bit setup program: the product is 64-bit, and wine64 runs no 32-bit code.
+Target amd64-unicode
 ManifestDPIAware true
 RequestExecutionLevel admin
 SetCompressor /SOLID lzma
