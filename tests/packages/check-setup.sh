@@ -65,8 +65,10 @@ snapshot() { # name
 }
 # What changed from one snapshot to another, as diff lines.
 changes() { # from to
-    diff "$scratch/$1.files" "$scratch/$2.files"
-    diff "$scratch/$1.reg" "$scratch/$2.reg"
+    same=0
+    diff "$scratch/$1.files" "$scratch/$2.files" || same=1
+    diff "$scratch/$1.reg" "$scratch/$2.reg" || same=1
+    return $same
 }
 value() { # name: the value of the uninstall entry, empty when missing
     wine reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' | awk -v n="$1" '$1 == n { $1 = ""; $2 = ""; sub(/^  */, ""); print }'
@@ -163,8 +165,8 @@ entries=$(wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninsta
 same_files "upgrade"
 uninstall || fail "the uninstaller failed after the upgrade"
 snapshot upgraded
-changes before upgraded > "$scratch/changes" || true
-[ -s "$scratch/changes" ] && { cat "$scratch/changes"; fail "install and uninstall after an upgrade left changes"; }
+changes before upgraded > "$scratch/changes" ||
+    { cat "$scratch/changes"; fail "install and uninstall after an upgrade left changes"; }
 
 [ "$failures" = 0 ] && echo "The Windows setup program: all checks passed" && exit 0
 echo "The Windows setup program: $failures check(s) failed"
