@@ -27,6 +27,8 @@ SetDateSave on
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES64\${PRODUCT}"
+; Over an earlier installation, its folder is the default (/D= still wins).
+InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
 BrandingText "${PRODUCT} ${VERSION}"
 
 VIProductVersion "${VERSION}.0"
@@ -61,11 +63,7 @@ Function .onInit
         Abort
     ${EndIf}
     SetRegView 64
-    ; Over an earlier installation, its folders are the defaults.
-    ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
-    ${If} $0 != ""
-        StrCpy $INSTDIR $0
-    ${EndIf}
+    ; Over an earlier installation, its VST 3 folder is the default.
     ReadRegStr $Vst3Dir HKLM "${UNINSTALL_KEY}" "Vst3Folder"
     ${If} $Vst3Dir == ""
         StrCpy $Vst3Dir "$COMMONFILES64\VST3"
