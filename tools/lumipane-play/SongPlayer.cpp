@@ -37,7 +37,7 @@ PlayedFrame capture(PluginSession& session, int64_t songMillis) {
 } // namespace
 
 void playSong(PluginSession& session, const Song& song, const std::vector<int64_t>& atMillis,
-              const FrameSink& sink, const ProgressSink& progress) {
+              const FrameSink& sink, const ProgressSink& progress, const FramePace& pace) {
     const bool periodic = atMillis.empty();
     const int64_t lastSample = song.endSample + sampleAtMillis(kMaxTailMillis);
     size_t nextEvent = 0;
@@ -45,7 +45,7 @@ void playSong(PluginSession& session, const Song& song, const std::vector<int64_
     int64_t frameIndex = 0;
     int64_t position = 0;
     const auto nextCaptureMillis = [&]() -> int64_t {
-        return periodic ? frameIndex * kFramePeriodMillis
+        return periodic ? pace.millisOf(frameIndex)
                         : (nextAt < atMillis.size() ? atMillis[nextAt] : -1);
     };
     for (;;) {
