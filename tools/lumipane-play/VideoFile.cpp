@@ -41,6 +41,8 @@ struct VideoFile::State {
     AVStream* stream = nullptr;
     SwsContext* converter = nullptr;
     AVFrame* picture = nullptr;
+    AVFrame* fullColor = nullptr; // scale 2: the picture at its own size, 4:4:4
+    int scale = 1;
     AVPacket* packet = nullptr;
     std::unique_ptr<VideoSound> sound;
     int width = 0;
@@ -52,6 +54,7 @@ struct VideoFile::State {
         sound.reset();
         av_packet_free(&packet);
         av_frame_free(&picture);
+        av_frame_free(&fullColor);
         sws_freeContext(converter);
         avcodec_free_context(&encoder);
         if (output) {
@@ -71,6 +74,7 @@ struct VideoFile::State {
     bool openEncoder(const std::string& container, int outWidth, int outHeight,
                      std::string& error);
     bool encode(AVFrame* frame, std::string& error);
+    void doublePicture();
     bool sendPicture(std::string& error);
 };
 
@@ -120,7 +124,7 @@ bool VideoFile::State::openEncoder(const std::string& container, int outWidth, i
         av_dict_set(&options, "crf", "28", 0);
         av_dict_set(&options, "b", "0", 0);
     } else {
-        av_dict_set(&options, "preset", "veryfast", 0);
+        av_dict_set(&options, "preset", "ultrafast", 0);
         av_dict_set(&options, "crf", "20", 0);
     }
     const int result = avcodec_open2(encoder, codec, &options);
@@ -167,10 +171,16 @@ std::unique_ptr<VideoFile> VideoFile::start(const VideoRequest& request, std::st
         if (!s.sound)
             return nullptr;
     }
-    // Nearest pixel: each of the editor's pixels becomes `scale` x `scale` sharp ones.
-    s.converter = sws_getContext(request.width, request.height, AV_PIX_FMT_RGB32, outWidth,
-                                 outHeight, AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr,
-                                 nullptr);
+    // At scale 2 each of the editor's pixels is one chroma sample and four equal luma
+    // ones: converted to 4:4:4 at its own size, then doubled by hand, far cheaper
+    // than scaling. Otherwise converted and, for odd sizes, stretched by a pixel.
+    s.scale = request.scale;
+    const bool doubled = request.scale == 2;
+    s.converter = sws_getContext(request.width, request.height, AV_PIX_FMT_RGB32,
+                                 doubled ? request.width : outWidth,
+                                 doubled ? request.height : outHeight,
+                                 doubled ? AV_PIX_FMT_YUV444P : AV_PIX_FMT_YUV420P, SWS_POINT,
+                                 nullptr, nullptr, nullptr);
     s.picture = av_frame_alloc();
     s.packet = av_packet_alloc();
     if (!s.converter || !s.picture || !s.packet) {
@@ -179,6 +189,20 @@ std::unique_ptr<VideoFile> VideoFile::start(const VideoRequest& request, std::st
     }
     sws_setColorspaceDetails(s.converter, sws_getCoefficients(SWS_CS_ITU709), 1,
                              sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
+    if (doubled) {
+        s.fullColor = av_frame_alloc();
+        if (!s.fullColor) {
+            s.fail(error, "out of memory");
+            return nullptr;
+        }
+        s.fullColor->format = AV_PIX_FMT_YUV444P;
+        s.fullColor->width = request.width;
+        s.fullColor->height = request.height;
+        if (av_frame_get_buffer(s.fullColor, 0) < 0) {
+            s.fail(error, "out of memory");
+            return nullptr;
+        }
+    }
     s.picture->format = AV_PIX_FMT_YUV420P;
     s.picture->width = outWidth;
     s.picture->height = outHeight;
@@ -239,6 +263,25 @@ bool VideoFile::State::encode(AVFrame* frame, std::string& error) {
     }
 }
 
+void VideoFile::State::doublePicture() {
+    const uint8_t* y = fullColor->data[0];
+    const uint8_t* u = fullColor->data[1];
+    const uint8_t* v = fullColor->data[2];
+    for (int row = 0; row < height; ++row) {
+        const uint8_t* in = y + size_t(row) * size_t(fullColor->linesize[0]);
+        uint8_t* top = picture->data[0] + size_t(row) * 2 * size_t(picture->linesize[0]);
+        uint8_t* bottom = top + picture->linesize[0];
+        for (int x = 0; x < width; ++x) {
+            top[2 * x] = top[2 * x + 1] = in[x];
+        }
+        std::memcpy(bottom, top, size_t(width) * 2);
+        std::memcpy(picture->data[1] + size_t(row) * size_t(picture->linesize[1]),
+                    u + size_t(row) * size_t(fullColor->linesize[1]), size_t(width));
+        std::memcpy(picture->data[2] + size_t(row) * size_t(picture->linesize[2]),
+                    v + size_t(row) * size_t(fullColor->linesize[2]), size_t(width));
+    }
+}
+
 bool VideoFile::State::sendPicture(std::string& error) {
     // The sound goes a frame ahead, so the muxer interleaves without holding much.
     if (sound && !sound->writeUntil(millisOf(frames + 1), error))
@@ -260,8 +303,14 @@ bool VideoFile::addFrame(const std::vector<uint32_t>& pixels, bool changed, std:
             return s.fail(error, "out of memory");
         const uint8_t* source[1] = {reinterpret_cast<const uint8_t*>(pixels.data())};
         const int stride[1] = {s.width * 4};
-        sws_scale(s.converter, source, stride, 0, s.height, s.picture->data,
-                  s.picture->linesize);
+        if (s.fullColor) {
+            sws_scale(s.converter, source, stride, 0, s.height, s.fullColor->data,
+                      s.fullColor->linesize);
+            s.doublePicture();
+        } else {
+            sws_scale(s.converter, source, stride, 0, s.height, s.picture->data,
+                      s.picture->linesize);
+        }
     }
     return s.sendPicture(error);
 }
