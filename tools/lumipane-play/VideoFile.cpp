@@ -48,6 +48,7 @@ struct VideoFile::State {
     int width = 0;
     int height = 0;
     int framesPerSecond = 30;
+    int64_t soundCutMillis = -1;
     int64_t frames = 0;
 
     ~State() {
@@ -150,6 +151,7 @@ std::unique_ptr<VideoFile> VideoFile::start(const VideoRequest& request, std::st
     s.width = request.width;
     s.height = request.height;
     s.framesPerSecond = std::max(1, request.framesPerSecond);
+    s.soundCutMillis = request.audioCutMillis;
     const std::string container = videoContainerOf(request.path, error);
     if (container.empty()) {
         s.fail(error, error);
@@ -323,8 +325,14 @@ bool VideoFile::finish(int64_t endMillis, bool replace, std::string& error) {
         if (s.sound && !s.sound->writeUntil(s.millisOf(s.frames + 1), error))
             return false;
         int64_t end = endMillis;
-        if (s.sound)
-            end = std::max(end, s.sound->ended() ? s.sound->endMillis() : INT64_MAX);
+        if (s.sound) {
+            // A copied recording ends with its last whole packet, which may reach past
+            // the cut; the cut ends the video.
+            int64_t soundEnd = s.sound->ended() ? s.sound->endMillis() : INT64_MAX;
+            if (s.soundCutMillis >= 0)
+                soundEnd = std::min(soundEnd, s.soundCutMillis);
+            end = std::max(end, soundEnd);
+        }
         // Frames until the next one would start at or past the end.
         if (s.millisOf(s.frames) >= end)
             break;
