@@ -86,9 +86,10 @@ void BM_VideoOfPageSong(benchmark::State& state) {
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     writeToneWav(wav, seconds);
 
-    const std::vector<std::string> args = {
-        LUMIPANE_PLAY, "--plugin", LUMIPANE_BUNDLE_PATH, "--video", video, "--scale", "2",
-        "--audio",     wav,        "--force",            song};
+    const std::vector<std::string> args = {LUMIPANE_PLAY, "--plugin", LUMIPANE_BUNDLE_PATH,
+                                           "--video",     video,      "--scale",
+                                           "2",           "--audio",  wav,
+                                           "--force",     song};
     long peakKiB = 0;
     double cpuSeconds = 0;
     double wallSeconds = 0;

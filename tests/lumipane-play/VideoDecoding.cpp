@@ -47,7 +47,8 @@ Picture toRgb(const AVFrame* frame) {
     sws_freeContext(converter);
     picture.rgb.resize(size_t(frame->width) * size_t(frame->height));
     for (size_t i = 0; i < picture.rgb.size(); ++i)
-        picture.rgb[i] = uint32_t(rgb[i * 3]) << 16 | uint32_t(rgb[i * 3 + 1]) << 8 | rgb[i * 3 + 2];
+        picture.rgb[i] =
+            uint32_t(rgb[i * 3]) << 16 | uint32_t(rgb[i * 3 + 1]) << 8 | rgb[i * 3 + 2];
     return picture;
 }
 
@@ -106,9 +107,9 @@ DecodedVideo decodeVideo(const std::string& path, const std::vector<int64_t>& wa
                 // is written) would show as a gap here.
                 std::vector<float> samples(size_t(frame->nb_samples) * 2 + 64);
                 uint8_t* out[1] = {reinterpret_cast<uint8_t*>(samples.data())};
-                const int got =
-                    swr_convert(mono, out, int(samples.size()),
-                                const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+                const int got = swr_convert(mono, out, int(samples.size()),
+                                            const_cast<const uint8_t**>(frame->extended_data),
+                                            frame->nb_samples);
                 if (got > 0)
                     video.audio.insert(video.audio.end(), samples.begin(), samples.begin() + got);
             }

@@ -20,7 +20,7 @@ struct DecodedVideo {
     int height = 0;
     double framesPerSecond = 0;
     int64_t frames = 0;
-    double videoSeconds = 0; // the last picture's time plus one frame
+    double videoSeconds = 0;             // the last picture's time plus one frame
     std::map<int64_t, Picture> pictures; // by frame index, those asked for
     std::string audioCodec;              // empty: no sound
     int audioRate = 0;

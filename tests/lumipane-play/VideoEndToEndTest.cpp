@@ -11,9 +11,9 @@
 
 #include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -91,7 +91,8 @@ std::vector<bool> litDots(const Picture& picture, int scale) {
     if (picture.width != 480 * scale || picture.height != 288 * scale)
         return {};
     auto centre = [&](int row, int column) {
-        const uint32_t rgb = picture.at((16 + column * 28 + 14) * scale, (32 + row * 15 + 7) * scale);
+        const uint32_t rgb =
+            picture.at((16 + column * 28 + 14) * scale, (32 + row * 15 + 7) * scale);
         return 0.299 * (rgb >> 16 & 0xFF) + 0.587 * (rgb >> 8 & 0xFF) + 0.114 * (rgb & 0xFF);
     };
     double unlit = 0;
@@ -129,7 +130,8 @@ class PlayVideo : public PlayEndToEnd {
     }
     // The heart at 2.00 s, the checker at 3.00 s.
     std::string pagesSong() {
-        return write("pages.mid", timedSong({{2000, rolandPage(kHeart)}, {3000, rolandPage(kChecker)}}));
+        return write("pages.mid",
+                     timedSong({{2000, rolandPage(kHeart)}, {3000, rolandPage(kChecker)}}));
     }
     // The editor's own PNG of the song at `seconds`.
     Picture editorPng(const std::string& song, double seconds) {
@@ -240,8 +242,8 @@ TEST_F(PlayVideo, FramesShowTheDotsTheEditorShowsAtTheSameSongTime) {
         double songSeconds;
     };
     const Case cases[] = {
-        {"0", 59, 1.9667}, {"0", 60, 2.0}, {"0", 75, 2.5}, {"0", 96, 3.2}, {"1.5", 15, 2.0},
-        {"1.5", 14, 1.9667}, {"1.5", 45, 3.0},
+        {"0", 59, 1.9667}, {"0", 60, 2.0},      {"0", 75, 2.5},   {"0", 96, 3.2},
+        {"1.5", 15, 2.0},  {"1.5", 14, 1.9667}, {"1.5", 45, 3.0},
     };
     for (const char* from : {"0", "1.5"}) {
         for (int scale : {1, 2}) {
@@ -307,9 +309,9 @@ TEST_F(PlayVideo, ARecordingThatFitsIsCopiedAsItIs) {
     // A WebM's Opus into another WebM, starting with it: the same packets.
     const std::string song = pagesSong();
     const std::string first = (dir_ / "first.webm").string();
-    ASSERT_EQ(play({"--video", first, "--to", "1", "--audio", write("t.wav", toneWav(0.8)), song})
-                  .status,
-              0);
+    ASSERT_EQ(
+        play({"--video", first, "--to", "1", "--audio", write("t.wav", toneWav(0.8)), song}).status,
+        0);
     const std::string second = (dir_ / "second.webm").string();
     ASSERT_EQ(play({"--video", second, "--to", "1", "--audio", first, song}).status, 0);
     const DecodedVideo a = decodeVideo(first);
@@ -392,15 +394,13 @@ TEST_F(PlayVideo, OptionsOfTheVideoAreChecked) {
         {"--audio-offset", "soon"},
     };
     for (const auto& line : lines) {
-        const Played played = play({"--video", (dir_ / "v.mp4").string(), line[0], line[1],
-                                    "--audio", song, song});
+        const Played played =
+            play({"--video", (dir_ / "v.mp4").string(), line[0], line[1], "--audio", song, song});
         EXPECT_EQ(played.status, 2) << line[0] << " " << line[1];
     }
     const std::vector<std::vector<std::string>> misplaced = {
-        {"--gif", "a.gif", "--fps", "25", song},
-        {"--png", "d", "--audio", song, song},
-        {"--video", "a.mp4", "--audio-offset", "1", song},
-        {"--video", "a.mp4", "--at", "1", song},
+        {"--gif", "a.gif", "--fps", "25", song},           {"--png", "d", "--audio", song, song},
+        {"--video", "a.mp4", "--audio-offset", "1", song}, {"--video", "a.mp4", "--at", "1", song},
         {"--video", "a.mp4", "--gif", "a.gif", song},
     };
     for (const auto& args : misplaced) {

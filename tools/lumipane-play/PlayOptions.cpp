@@ -33,8 +33,8 @@ const char* const kPlayUsage =
     "                        DIR, made if missing, as frame-NNNNN-SSSSS.SSSs.png,\n"
     "                        one per change of the display, or only at the --at times\n"
     "  --gif FILE            write the display as an animated GIF\n"
-    "  --video FILE          write the display as a video: FILE ending in .mp4\n"
-    "                        (H.264), .webm (VP9) or .mkv (H.264)\n"
+    "  --video FILE          write the display as a video (Linux only for now): FILE\n"
+    "                        ending in .mp4 (H.264), .webm (VP9) or .mkv (H.264)\n"
     "  --fps N               frames per second of the video (1..120, default 30)\n"
     "  --audio REC           a recording of the song (WAV, FLAC, MP3, Ogg, M4A) as\n"
     "                        the video's sound, its start at the song's start\n"
@@ -252,8 +252,8 @@ bool parsePlayOptions(const std::vector<std::string>& args, PlayOptions& options
                 !std::all_of(value.begin(), value.end(),
                              [](char c) { return c >= '0' && c <= '9'; }) ||
                 std::atoi(value.c_str()) < 1 || std::atoi(value.c_str()) > kMaxVideoFps) {
-                error = "--fps must be 1.." + std::to_string(kMaxVideoFps) + ", not '" + value +
-                        "'";
+                error =
+                    "--fps must be 1.." + std::to_string(kMaxVideoFps) + ", not '" + value + "'";
                 return false;
             }
             options.videoFps = std::atoi(value.c_str());

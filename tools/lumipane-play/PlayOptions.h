@@ -39,7 +39,7 @@ struct PlayOptions {
     PlayLayout layout = PlayLayout::Keep;
     bool verbose = false; // say more about what was done
     int videoFps = kDefaultVideoFps;
-    std::string audioPath;        // the recording to put under the video, or empty
+    std::string audioPath;         // the recording to put under the video, or empty
     int64_t audioOffsetMillis = 0; // song time of the recording's start (may be negative)
 };
 

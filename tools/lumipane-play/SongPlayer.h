@@ -54,8 +54,7 @@ struct FramePace {
 // when `atMillis` is not empty, exactly at those song times (sorted ascending)
 // and then stops. `session` must have its display open.
 void playSong(PluginSession& session, const Song& song, const std::vector<int64_t>& atMillis,
-              const FrameSink& sink, const ProgressSink& progress = {},
-              const FramePace& pace = {});
+              const FrameSink& sink, const ProgressSink& progress = {}, const FramePace& pace = {});
 
 // Sample position of a song time in milliseconds.
 inline int64_t sampleAtMillis(int64_t millis) {

@@ -72,8 +72,7 @@ struct VideoFile::State {
     }
     // Video time of the start of frame `index`.
     int64_t millisOf(int64_t index) const { return index * 1000 / framesPerSecond; }
-    bool openEncoder(const std::string& container, int outWidth, int outHeight,
-                     std::string& error);
+    bool openEncoder(const std::string& container, int outWidth, int outHeight, std::string& error);
     bool encode(AVFrame* frame, std::string& error);
     void doublePicture();
     bool sendPicture(std::string& error);
@@ -178,11 +177,10 @@ std::unique_ptr<VideoFile> VideoFile::start(const VideoRequest& request, std::st
     // than scaling. Otherwise converted and, for odd sizes, stretched by a pixel.
     s.scale = request.scale;
     const bool doubled = request.scale == 2;
-    s.converter = sws_getContext(request.width, request.height, AV_PIX_FMT_RGB32,
-                                 doubled ? request.width : outWidth,
-                                 doubled ? request.height : outHeight,
-                                 doubled ? AV_PIX_FMT_YUV444P : AV_PIX_FMT_YUV420P, SWS_POINT,
-                                 nullptr, nullptr, nullptr);
+    s.converter = sws_getContext(
+        request.width, request.height, AV_PIX_FMT_RGB32, doubled ? request.width : outWidth,
+        doubled ? request.height : outHeight, doubled ? AV_PIX_FMT_YUV444P : AV_PIX_FMT_YUV420P,
+        SWS_POINT, nullptr, nullptr, nullptr);
     s.picture = av_frame_alloc();
     s.packet = av_packet_alloc();
     if (!s.converter || !s.picture || !s.packet) {

@@ -18,7 +18,7 @@ struct VideoRequest {
     int height = 0;
     int scale = 1;
     int framesPerSecond = 30;
-    std::string audioPath;       // empty: no sound
+    std::string audioPath;        // empty: no sound
     int64_t audioStartMillis = 0; // video time of the recording's start
     int64_t audioCutMillis = -1;  // video time where the sound stops, -1: its end
 };

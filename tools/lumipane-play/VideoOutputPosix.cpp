@@ -35,8 +35,8 @@ int writeSongVideo(PluginSession& session, const Song& song, const PlayOptions& 
     std::string error;
     if (videoContainerOf(options.outputPath, error).empty())
         return fail(options.outputPath + ": " + error);
-    if (const std::string problem = lumipane::tools::outputFileProblem(
-            pathFromUtf8(options.outputPath), options.force);
+    if (const std::string problem =
+            lumipane::tools::outputFileProblem(pathFromUtf8(options.outputPath), options.force);
         !problem.empty())
         return fail(options.outputPath + ": " + problem);
 

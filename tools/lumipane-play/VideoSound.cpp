@@ -168,8 +168,8 @@ bool VideoSound::State::openEncoding(std::string& error) {
     const AVCodec* encoderCodec =
         mp4 ? avcodec_find_encoder(AV_CODEC_ID_AAC) : avcodec_find_encoder_by_name("libopus");
     if (!encoderCodec)
-        return fail(error, std::string("this FFmpeg has no ") + (mp4 ? "AAC" : "Opus") +
-                               " encoder");
+        return fail(error,
+                    std::string("this FFmpeg has no ") + (mp4 ? "AAC" : "Opus") + " encoder");
     encoder = avcodec_alloc_context3(encoderCodec);
     if (!encoder)
         return fail(error, "out of memory");
@@ -274,9 +274,9 @@ bool VideoSound::State::copyUntil(int64_t millis, std::string& error) {
             done = true;
             break;
         }
-        reachedMillis = std::max(reachedMillis,
-                                 av_rescale_q(packet->pts + packet->duration, inStream->time_base,
-                                              AVRational{1, 1000}));
+        reachedMillis =
+            std::max(reachedMillis, av_rescale_q(packet->pts + packet->duration,
+                                                 inStream->time_base, AVRational{1, 1000}));
         av_packet_rescale_ts(packet, inStream->time_base, outStream->time_base);
         packet->pos = -1;
         if (!writePacket(error))
@@ -290,8 +290,8 @@ bool VideoSound::State::queueSamples(const uint8_t* const* data, int count, std:
         count = int(std::min<int64_t>(count, std::max<int64_t>(0, samplesLimit - samplesQueued)));
     if (count <= 0)
         return true;
-    if (av_audio_fifo_write(fifo, reinterpret_cast<void**>(const_cast<uint8_t**>(data)),
-                            count) < count)
+    if (av_audio_fifo_write(fifo, reinterpret_cast<void**>(const_cast<uint8_t**>(data)), count) <
+        count)
         return fail(error, "out of memory");
     samplesQueued += count;
     return true;
@@ -343,15 +343,15 @@ bool VideoSound::State::decodeMore(std::string& error) {
             return fail(error, "its sound cannot be decoded (" + ffmpegError(result) + ")");
         const int room = swr_get_out_samples(resampler, decoded->nb_samples);
         uint8_t** converted = nullptr;
-        if (room <= 0 || av_samples_alloc_array_and_samples(&converted, nullptr,
-                                                            encoder->ch_layout.nb_channels, room,
-                                                            encoder->sample_fmt, 0) < 0) {
+        if (room <= 0 ||
+            av_samples_alloc_array_and_samples(&converted, nullptr, encoder->ch_layout.nb_channels,
+                                               room, encoder->sample_fmt, 0) < 0) {
             av_frame_unref(decoded);
             return fail(error, "out of memory");
         }
-        int count = swr_convert(resampler, converted, room,
-                                const_cast<const uint8_t**>(decoded->extended_data),
-                                decoded->nb_samples);
+        int count =
+            swr_convert(resampler, converted, room,
+                        const_cast<const uint8_t**>(decoded->extended_data), decoded->nb_samples);
         av_frame_unref(decoded);
         bool ok = count >= 0;
         int first = 0;
@@ -366,8 +366,8 @@ bool VideoSound::State::decodeMore(std::string& error) {
             const int bytes = av_get_bytes_per_sample(encoder->sample_fmt);
             const int channels = encoder->ch_layout.nb_channels;
             for (int c = 0; c < (planar ? channels : 1); ++c)
-                planes[c] = converted[c] + size_t(first) * size_t(bytes) *
-                                               size_t(planar ? 1 : channels);
+                planes[c] =
+                    converted[c] + size_t(first) * size_t(bytes) * size_t(planar ? 1 : channels);
             ok = queueSamples(planes, count - first, error);
         } else if (!ok) {
             fail(error, "its sound cannot be resampled");
@@ -381,9 +381,9 @@ bool VideoSound::State::decodeMore(std::string& error) {
         // What the resampler still holds.
         uint8_t** rest = nullptr;
         const int room = swr_get_out_samples(resampler, 0);
-        if (room > 0 && av_samples_alloc_array_and_samples(&rest, nullptr,
-                                                           encoder->ch_layout.nb_channels, room,
-                                                           encoder->sample_fmt, 0) >= 0) {
+        if (room > 0 &&
+            av_samples_alloc_array_and_samples(&rest, nullptr, encoder->ch_layout.nb_channels, room,
+                                               encoder->sample_fmt, 0) >= 0) {
             const int count = swr_convert(resampler, rest, room, nullptr, 0);
             bool ok = true;
             if (count > 0 && skipLeft < count) {

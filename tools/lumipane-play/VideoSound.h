@@ -17,8 +17,8 @@ namespace lumipane::play {
 class VideoSound {
   public:
     // Opens the recording at `path` and adds its stream to `output` (header not yet
-    // written), the video at `videoPath`. `startMillis` is the video time of the recording's start (negative:
-    // it started before the video); the sound stops at `cutMillis` of video time
+    // written), the video at `videoPath`. `startMillis` is the video time of the recording's start
+    // (negative: it started before the video); the sound stops at `cutMillis` of video time
     // (-1: at the recording's end). Null with a one-line reason in `error`.
     // Failures are one line naming the file at fault.
     static std::unique_ptr<VideoSound> open(const std::string& path, AVFormatContext* output,
