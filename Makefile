@@ -3,7 +3,7 @@ BUILD    ?= build
 JOBS     ?= $(shell nproc)
 GENERATOR = -G Ninja
 
-.PHONY: all bootstrap release windows test test-release test-asan test-tsan test-windows fuzz-build fuzz test-fuzz demo bench bench-windows soak package format install clean
+.PHONY: all bootstrap release windows test test-release test-asan test-tsan test-windows fuzz-build fuzz test-fuzz demo bench bench-windows soak package test-package format install clean
 
 all: release
 
@@ -77,8 +77,15 @@ fuzz: fuzz-build
 test-fuzz: fuzz-build
 	scripts/fuzz $(BUILD)/fuzz $(FUZZ_TEST_SECONDS)
 
+# The setup program and the Debian package as users get them: each built twice
+# and compared byte for byte, then the .deb installed into a scratch root and
+# removed, the setup program installed, upgraded and uninstalled under wine64.
+test-package: windows
+	tests/packages/check-deb.sh $(BUILD)
+	tests/packages/check-setup.sh $(BUILD)
+
 # Release last, so the closing summary covers every test.
-test: test-tsan test-asan test-windows test-fuzz test-release
+test: test-tsan test-asan test-windows test-fuzz test-package test-release
 
 # Builds the demo song from tools/lumipane-play/demo/ with dotreel and plays it.
 demo: release
@@ -110,7 +117,8 @@ bench-windows: windows
 	done; \
 	wineserver -k; rm -rf "$$scratch"; exit $$status
 
-# dist/LUMIPANE-<version>-linux-x86_64.tar.gz and dist/LUMIPANE-<version>-windows-x64.zip.
+# dist/LUMIPANE-<version>-linux-x86_64.tar.gz, dist/LUMIPANE-<version>-windows-x64.zip,
+# dist/LUMIPANE-<version>-windows-x64-setup.exe and dist/lumipane_<version>_amd64.deb.
 package: windows
 	scripts/package $(BUILD) dist
 

@@ -8,6 +8,7 @@
 #include "SongFile.h"
 #include "SongPlayer.h"
 #include "ToolConventions.h"
+#include "VideoOutput.h"
 
 #include <cerrno>
 #include <chrono>
@@ -110,6 +111,12 @@ int runPlayCommand(const std::vector<std::string>& args, const std::string& prog
         return lumipane::tools::kExitUsage;
     }
 
+    if (options.output == PlayOutput::Video) {
+        if (const std::string why = videoUnavailableReason(); !why.empty()) {
+            reportError(streams, options.outputPath, why);
+            return 1;
+        }
+    }
     const SongLoad load = readSongFile(options.songPath);
     if (!load.ok()) {
         reportError(streams, options.songPath, load.error);
@@ -150,6 +157,8 @@ int runPlayCommand(const std::vector<std::string>& args, const std::string& prog
         session->closeDisplay();
         if (options.output == PlayOutput::Window)
             return showSongInWindow(*session, load.song, options, streams);
+        if (options.output == PlayOutput::Video)
+            return writeSongVideo(*session, load.song, options, streams);
         return writeSongPictures(*session, load.song, options, streams);
     }
 

@@ -23,8 +23,9 @@ const char* const kPlayUsage =
     "  --fast                play as fast as possible (the default otherwise)\n"
     "  --at S[,S...]         print the display only at these song times (seconds)\n"
     "  --plugin PATH         the LUMIPANE.vst3 bundle (default: the one beside this\n"
-    "                        program, then the installed one: ~/.vst3, on Windows\n"
-    "                        the VST3 folder in Common Files)\n"
+    "                        program, then the installed one: ../lib/vst3 from\n"
+    "                        this program's folder, ~/.vst3, on Windows the VST3\n"
+    "                        folder in Common Files)\n"
     "\n"
     "The plug-in's own editor, instead of text:\n"
     "  --window              show the editor in a window and play in real time\n"
@@ -33,6 +34,13 @@ const char* const kPlayUsage =
     "                        DIR, made if missing, as frame-NNNNN-SSSSS.SSSs.png,\n"
     "                        one per change of the display, or only at the --at times\n"
     "  --gif FILE            write the display as an animated GIF\n"
+    "  --video FILE          write the display as a video (Linux only for now): FILE\n"
+    "                        ending in .mp4 (H.264), .webm (VP9) or .mkv (H.264)\n"
+    "  --fps N               frames per second of the video (1..120, default 30)\n"
+    "  --audio REC           a recording of the song (WAV, FLAC, MP3, Ogg, M4A) as\n"
+    "                        the video's sound, its start at the song's start\n"
+    "  --audio-offset S      song time of the recording's start (seconds, may be\n"
+    "                        negative)\n"
     "  --from S, --to S      the part of the song to picture (seconds)\n"
     "  --scale 1|2           picture size: 1 (480 x 288) or 2 (960 x 576)\n"
     "  --force               replace existing picture files\n"
@@ -126,7 +134,7 @@ bool parseColor(const std::string& text, int& color) {
 
 bool setOutput(PlayOptions& options, PlayOutput output, std::string& error) {
     if (options.output != PlayOutput::Terminal && options.output != output) {
-        error = "choose one of --window, --png and --gif";
+        error = "choose one of --window, --png, --gif and --video";
         return false;
     }
     options.output = output;
@@ -139,12 +147,32 @@ bool checkCombinations(const PlayOptions& options, const std::vector<std::string
     auto was = [&](const char* name) {
         return std::find(given.begin(), given.end(), name) != given.end();
     };
-    const bool pictures = options.output == PlayOutput::Png || options.output == PlayOutput::Gif;
-    for (const char* name : {"--force", "--scale", "--from", "--to", "--verbose"}) {
+    const bool pictures = options.output == PlayOutput::Png || options.output == PlayOutput::Gif ||
+                          options.output == PlayOutput::Video;
+    for (const char* name : {"--force", "--scale", "--from", "--to"}) {
         if (was(name) && !pictures) {
-            error = std::string(name) + " needs --png or --gif";
+            error = std::string(name) + " needs --png, --gif or --video";
             return false;
         }
+    }
+    if (was("--verbose") && options.output != PlayOutput::Png &&
+        options.output != PlayOutput::Gif) {
+        error = "--verbose needs --png or --gif";
+        return false;
+    }
+    for (const char* name : {"--fps", "--audio", "--audio-offset"}) {
+        if (was(name) && options.output != PlayOutput::Video) {
+            error = std::string(name) + " needs --video";
+            return false;
+        }
+    }
+    if (was("--audio-offset") && options.audioPath.empty()) {
+        error = "--audio-offset needs --audio";
+        return false;
+    }
+    if (options.output == PlayOutput::Video && !options.atMillis.empty()) {
+        error = "--at cannot be used with --video (use --from and --to)";
+        return false;
     }
     if (options.output == PlayOutput::Gif && !options.atMillis.empty()) {
         error = "--at cannot be used with --gif (use --from and --to)";
@@ -205,16 +233,49 @@ bool parsePlayOptions(const std::vector<std::string>& args, PlayOptions& options
                 options.verbose = true;
             else if (!setOutput(options, PlayOutput::Window, error))
                 return false;
-        } else if (arg == "--png" || arg == "--gif") {
+        } else if (arg == "--png" || arg == "--gif" || arg == "--video") {
             if (!takeValue())
                 return false;
             if (value.empty()) {
                 error = arg + " needs a path";
                 return false;
             }
-            if (!setOutput(options, arg == "--png" ? PlayOutput::Png : PlayOutput::Gif, error))
+            const PlayOutput output = arg == "--png"   ? PlayOutput::Png
+                                      : arg == "--gif" ? PlayOutput::Gif
+                                                       : PlayOutput::Video;
+            if (!setOutput(options, output, error))
                 return false;
             options.outputPath = value;
+        } else if (arg == "--fps") {
+            if (!takeValue())
+                return false;
+            if (value.empty() || value.size() > 3 ||
+                !std::all_of(value.begin(), value.end(),
+                             [](char c) { return c >= '0' && c <= '9'; }) ||
+                std::atoi(value.c_str()) < 1 || std::atoi(value.c_str()) > kMaxVideoFps) {
+                error =
+                    "--fps must be 1.." + std::to_string(kMaxVideoFps) + ", not '" + value + "'";
+                return false;
+            }
+            options.videoFps = std::atoi(value.c_str());
+        } else if (arg == "--audio") {
+            if (!takeValue())
+                return false;
+            if (value.empty()) {
+                error = "--audio needs a path";
+                return false;
+            }
+            options.audioPath = value;
+        } else if (arg == "--audio-offset") {
+            if (!takeValue())
+                return false;
+            int64_t millis = 0;
+            const bool negative = !value.empty() && value[0] == '-';
+            if (!parseSeconds(negative ? value.substr(1) : value, millis)) {
+                error = "--audio-offset needs seconds (-36000 to 36000), not '" + value + "'";
+                return false;
+            }
+            options.audioOffsetMillis = negative ? -millis : millis;
         } else if (arg == "--from" || arg == "--to") {
             if (!takeValue())
                 return false;

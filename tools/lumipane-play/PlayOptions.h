@@ -13,9 +13,12 @@ inline constexpr int kAnyDevice = -1;
 // Latest song time --at accepts: ten hours.
 inline constexpr int64_t kMaxAtMillis = 36000000;
 inline constexpr int kKeepSetting = -1;
+inline constexpr int kDefaultVideoFps = 30;
+inline constexpr int kMaxVideoFps = 120;
 
-// Where the display goes: the terminal, the editor in a window, PNG files or a GIF.
-enum class PlayOutput { Terminal, Window, Png, Gif };
+// Where the display goes: the terminal, the editor in a window, PNG files, a GIF or
+// a video.
+enum class PlayOutput { Terminal, Window, Png, Gif, Video };
 enum class PlayLayout { Keep, Dots, Text };
 
 struct PlayOptions {
@@ -26,7 +29,7 @@ struct PlayOptions {
     int realtime = -1;             // -1: when standard output is a terminal
     std::vector<int64_t> atMillis; // sorted, without repeats
     PlayOutput output = PlayOutput::Terminal;
-    std::string outputPath; // --png directory, --gif file
+    std::string outputPath; // --png directory, --gif or --video file
     bool force = false;     // replace existing picture files
     int64_t fromMillis = 0;
     int64_t toMillis = -1;          // -1: to the end
@@ -35,6 +38,9 @@ struct PlayOptions {
     int lcdContrast = kKeepSetting; // engine value 0..15
     PlayLayout layout = PlayLayout::Keep;
     bool verbose = false; // say more about what was done
+    int videoFps = kDefaultVideoFps;
+    std::string audioPath;         // the recording to put under the video, or empty
+    int64_t audioOffsetMillis = 0; // song time of the recording's start (may be negative)
 };
 
 // Parses the arguments after the program name. On a usage error returns

@@ -253,6 +253,8 @@ std::string defaultBundlePath(const std::string& programPath, const char* home,
         const fs::path folder = pathFromUtf8(programPath).parent_path();
         candidates.push_back(folder.parent_path() / "LUMIPANE.vst3");
         candidates.push_back(folder / "LUMIPANE.vst3");
+        // Installed by a package or `make install`: <prefix>/bin beside <prefix>/lib/vst3.
+        candidates.push_back(folder.parent_path() / "lib" / "vst3" / "LUMIPANE.vst3");
     }
     if (pluginFolder && *pluginFolder)
         candidates.push_back(pathFromUtf8(pluginFolder) / "LUMIPANE.vst3");

@@ -82,8 +82,10 @@ class PluginSession {
 
 // Where the plug-in is looked for when no path is given: the bundle built
 // beside the program (<build>/bin/lumipane-play next to <build>/LUMIPANE.vst3),
-// in the program's own folder (as the Windows package has it), then in
-// `pluginFolder`, or when that is null in ~/.vst3. Empty when none exists.
+// in the program's own folder (as the Windows archive has it), in <prefix>/lib/vst3
+// for a program in <prefix>/bin (the Debian package, `make install` for every
+// user), then in `pluginFolder`, or when that is null in ~/.vst3. Empty when none
+// exists.
 std::string defaultBundlePath(const std::string& programPath, const char* home,
                               const char* pluginFolder = nullptr);
 

@@ -37,7 +37,7 @@ PlayedFrame capture(PluginSession& session, int64_t songMillis) {
 } // namespace
 
 void playSong(PluginSession& session, const Song& song, const std::vector<int64_t>& atMillis,
-              const FrameSink& sink, const ProgressSink& progress) {
+              const FrameSink& sink, const ProgressSink& progress, const FramePace& pace) {
     const bool periodic = atMillis.empty();
     const int64_t lastSample = song.endSample + sampleAtMillis(kMaxTailMillis);
     size_t nextEvent = 0;
@@ -45,14 +45,15 @@ void playSong(PluginSession& session, const Song& song, const std::vector<int64_
     int64_t frameIndex = 0;
     int64_t position = 0;
     const auto nextCaptureMillis = [&]() -> int64_t {
-        return periodic ? frameIndex * kFramePeriodMillis
+        return periodic ? pace.millisOf(frameIndex)
                         : (nextAt < atMillis.size() ? atMillis[nextAt] : -1);
     };
     for (;;) {
         // The timer ticks between blocks: every capture due by now happens here.
         for (;;) {
             const int64_t millis = nextCaptureMillis();
-            if (millis < 0 || sampleAtMillis(millis) > position)
+            // Due once the block holding the frame's own sample has been played.
+            if (millis < 0 || sampleAtMillis(millis) >= position)
                 break;
             const PlayedFrame played = capture(session, millis);
             if (!sink(played))
@@ -69,10 +70,11 @@ void playSong(PluginSession& session, const Song& song, const std::vector<int64_
             return;
 
         int64_t blockEnd = position + kBlockSamples;
-        // A frame shows the display at its song time, so the block stops there:
-        // events due later in the block must not appear in it.
+        // A frame shows the display at its song time, so the block stops there, just
+        // after the frame's sample: events at that very time appear in it, later ones
+        // must not.
         if (const int64_t millis = nextCaptureMillis(); millis >= 0)
-            blockEnd = std::min(blockEnd, std::max(position + 1, sampleAtMillis(millis)));
+            blockEnd = std::min(blockEnd, std::max(position + 1, sampleAtMillis(millis) + 1));
         while (nextEvent < song.events.size() && song.events[nextEvent].sample < blockEnd) {
             const SongEvent& event = song.events[nextEvent];
             const int offset = int(event.sample > position ? event.sample - position : 0);

@@ -1,0 +1,116 @@
+; The Windows setup program. scripts/package-setup stages the files and writes
+; the two lists this script includes; it passes:
+;   VERSION        the version shown and registered (x.y.z)
+;   STAGE          the staged files (vst3\..., tools\...)
+;   OUTFILE        the setup program to write
+;   ESTIMATED_KB   the installed size, for "Apps & features"
+; Installs the bundle into the 64-bit VST 3 folder and the programs into
+; Program Files\LUMIPANE; the uninstaller removes only the files it lists, and
+; folders only once they are empty, so nothing a user put there is lost.
+
+; A 64-bit setup program: the product is 64-bit, and wine64 runs no 32-bit code.
+Target amd64-unicode
+ManifestDPIAware true
+RequestExecutionLevel admin
+SetCompressor /SOLID lzma
+; The staged files carry the time of the last commit; installed files get it.
+SetDateSave on
+
+!include MUI2.nsh
+!include LogicLib.nsh
+!include x64.nsh
+
+!define PRODUCT "LUMIPANE"
+!define PUBLISHER "Murelight"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
+
+Name "${PRODUCT} ${VERSION}"
+OutFile "${OUTFILE}"
+InstallDir "$PROGRAMFILES64\${PRODUCT}"
+; Over an earlier installation, its folder is the default (/D= still wins).
+InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
+BrandingText "${PRODUCT} ${VERSION}"
+
+VIProductVersion "${VERSION}.0"
+VIAddVersionKey /LANG=1033 "ProductName" "${PRODUCT}"
+VIAddVersionKey /LANG=1033 "CompanyName" "${PUBLISHER}"
+VIAddVersionKey /LANG=1033 "FileDescription" "${PRODUCT} ${VERSION} setup"
+VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
+
+Var Vst3Dir
+
+!define MUI_ABORTWARNING
+!insertmacro MUI_PAGE_LICENSE "${STAGE}/tools/LICENSE.txt"
+!define MUI_PAGE_HEADER_TEXT "The programs' folder"
+!define MUI_PAGE_HEADER_SUBTEXT "Where dotreel and lumipane-play go."
+!define MUI_DIRECTORYPAGE_TEXT_TOP "dotreel.exe, lumipane-play.exe and the 32-bit dotreel.exe (in its x86 folder) are installed here."
+!insertmacro MUI_PAGE_DIRECTORY
+!define MUI_PAGE_HEADER_TEXT "The VST 3 folder"
+!define MUI_PAGE_HEADER_SUBTEXT "Where your host finds the plug-in."
+!define MUI_DIRECTORYPAGE_TEXT_TOP "The plug-in, the folder LUMIPANE.vst3, is installed here. Hosts scan the standard VST 3 folder below; lumipane-play.exe finds the plug-in there."
+!define MUI_DIRECTORYPAGE_VARIABLE $Vst3Dir
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "English"
+
+Function .onInit
+    ${IfNot} ${RunningX64}
+        MessageBox MB_ICONSTOP|MB_OK "${PRODUCT} needs 64-bit Windows." /SD IDOK
+        Abort
+    ${EndIf}
+    SetRegView 64
+    ; Over an earlier installation, its VST 3 folder is the default.
+    ReadRegStr $Vst3Dir HKLM "${UNINSTALL_KEY}" "Vst3Folder"
+    ${If} $Vst3Dir == ""
+        StrCpy $Vst3Dir "$COMMONFILES64\VST3"
+    ${EndIf}
+FunctionEnd
+
+Section "Install"
+    SetShellVarContext all
+    ; An earlier version's (or this one's) files go first, by its own uninstaller,
+    ; so files it had and this version has not do not stay behind.
+    ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $0 != ""
+    ${AndIf} ${FileExists} "$0\uninstall.exe"
+        ExecWait '"$0\uninstall.exe" /S _?=$0'
+        Delete "$0\uninstall.exe"
+        RMDir "$0"
+    ${EndIf}
+
+    !include "${STAGE}/install.nsh"
+
+    WriteUninstaller "$INSTDIR\uninstall.exe"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "URLInfoAbout" "https://www.murelight.com/lumipane"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\uninstall.exe,0"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "Vst3Folder" "$Vst3Dir"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" ${ESTIMATED_KB}
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+SectionEnd
+
+Function un.onInit
+    SetRegView 64
+    ReadRegStr $Vst3Dir HKLM "${UNINSTALL_KEY}" "Vst3Folder"
+    ${If} $Vst3Dir == ""
+        StrCpy $Vst3Dir "$COMMONFILES64\VST3"
+    ${EndIf}
+FunctionEnd
+
+Section "Uninstall"
+    SetShellVarContext all
+    !include "${STAGE}/uninstall.nsh"
+    Delete "$INSTDIR\uninstall.exe"
+    RMDir "$INSTDIR"
+    DeleteRegKey HKLM "${UNINSTALL_KEY}"
+SectionEnd
