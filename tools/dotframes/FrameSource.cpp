@@ -8,21 +8,50 @@
 #include <cstring>
 #include <system_error>
 
+#include "Files.h"
 #include "GifInput.h"
 #include "PictureFormat.h"
 #include "PngInput.h"
+#ifdef _WIN32
+#include "StillInput.h"
+#include "VideoInput.h"
+#endif
 
 namespace dotframes {
 namespace fs = std::filesystem;
 namespace {
 
-enum class InputKind { Png, Gif, Folder, Other, Unreadable };
+enum class InputKind { Png, Gif, Video, Folder, Other, Unreadable };
+
+#ifdef _WIN32
+// Until every system dispatches each format to its own reader, Windows reads all the
+// still formats it decodes as it reads PNG frames, and refuses video.
+PictureFormat formatOf(const fs::path& path) {
+    std::uint8_t head[kFormatSniffBytes] = {};
+    std::FILE* file = dotreel::openInput(path);
+    if (file == nullptr)
+        return PictureFormat::Unknown;
+    const std::size_t got = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    return sniffPictureFormat(head, got);
+}
+
+bool readFrameFile(const fs::path& path, Picture& picture, std::string& reason) {
+    const PictureFormat format = formatOf(path);
+    return format == PictureFormat::Png ? readPngFile(path, picture, reason)
+                                        : readStillFile(path, format, picture, reason);
+}
+#else
+bool readFrameFile(const fs::path& path, Picture& picture, std::string& reason) {
+    return readPngFile(path, picture, reason);
+}
+#endif
 
 InputKind classify(const fs::path& path, std::string& reason) {
     std::error_code failure;
     if (fs::is_directory(path, failure))
         return InputKind::Folder;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = dotreel::openInput(path);
     if (file == nullptr) {
         reason = std::strerror(errno);
         return InputKind::Unreadable;
@@ -30,10 +59,19 @@ InputKind classify(const fs::path& path, std::string& reason) {
     std::uint8_t head[kFormatSniffBytes] = {};
     const std::size_t got = std::fread(head, 1, sizeof head, file);
     std::fclose(file);
-    switch (sniffPictureFormat(head, got)) {
+    const PictureFormat format = sniffPictureFormat(head, got);
+    switch (format) {
     case PictureFormat::Png: return InputKind::Png;
     case PictureFormat::Gif: return InputKind::Gif;
+#ifdef _WIN32
+    case PictureFormat::Video: return InputKind::Video;
+    default:
+        if (canReadStill(format))
+            return InputKind::Png;
+        break;
+#else
     default: break;
+#endif
     }
     reason = "not a PNG or GIF picture";
     return InputKind::Other;
@@ -52,9 +90,9 @@ class PngSequence : public FrameSource {
     Step next(TimedPicture& frame, std::string& error) override {
         if (index >= files.size())
             return Step::End;
-        const fs::path path = folder / files[index];
+        const fs::path path = folder / dotreel::pathFromUtf8(files[index]);
         std::string reason;
-        if (!readPngFile(path, frame.picture, reason)) {
+        if (!readFrameFile(path, frame.picture, reason)) {
             error = path.string() + ": " + reason;
             return Step::Failed;
         }
@@ -219,6 +257,15 @@ std::unique_ptr<FrameSource> openFrameSource(const std::vector<fs::path>& inputs
                 return nullptr;
             }
             break;
+        case InputKind::Video:
+#ifdef _WIN32
+        {
+            std::string reason;
+            openVideoSource(input, reason);
+            error = input.string() + ": " + reason;
+            return nullptr;
+        }
+#endif
         case InputKind::Other:
         case InputKind::Unreadable:
             error = input.string() + ": " + reason;
