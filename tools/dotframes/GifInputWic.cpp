@@ -126,6 +126,12 @@ GifReader::Step GifReader::next(Picture& picture, std::int64_t& delayMicros, std
         error = "zero-size " + frameName;
         return Step::Failed;
     }
+    // A frame may reach past the screen, but not past what any screen may hold.
+    if (std::int64_t(frameWidth) * frameHeight > kMaxPicturePixels) {
+        error = frameName + " too large (" + std::to_string(frameWidth) + " x " +
+                std::to_string(frameHeight) + ")";
+        return Step::Failed;
+    }
     const int delayHundredths = metadataNumber(data.Get(), L"/grctlext/Delay", 0);
     const int disposal = metadataNumber(data.Get(), L"/grctlext/Disposal", 0);
     const int transparentIndex =

@@ -8,6 +8,46 @@
 #include "SrgbPixels.h"
 
 namespace dotframes::wic {
+namespace {
+
+// A 16-bit sample to 8 bits as libpng's scale_16 does it, so that deep pictures give
+// the levels they give on Linux.
+std::uint8_t scale16(std::uint16_t sample) {
+    const int high = sample >> 8, low = sample & 0xFF;
+    return std::uint8_t(high + (((low - high + 128) * 65535) >> 24));
+}
+
+// 16-bit grey, RGB or RGBA copied as the file holds it and brought to 8-bit RGBA here.
+bool copyDeepRgba(IWICBitmapSource& source, UINT width, UINT height, int channels,
+                  std::vector<std::uint8_t>& rgba, std::string& error) {
+    std::vector<std::uint16_t> samples;
+    try {
+        samples.resize(std::size_t(width) * height * channels);
+    } catch (const std::bad_alloc&) {
+        error = "not enough memory for a " + std::to_string(width) + " x " +
+                std::to_string(height) + " picture";
+        return false;
+    }
+    const UINT stride = width * UINT(channels) * 2;
+    const HRESULT result = source.CopyPixels(nullptr, stride, UINT(samples.size() * 2),
+                                             reinterpret_cast<BYTE*>(samples.data()));
+    if (FAILED(result)) {
+        error = reasonFor(result);
+        return false;
+    }
+    const std::size_t pixels = std::size_t(width) * height;
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const std::uint16_t* p = &samples[i * channels];
+        std::uint8_t* out = &rgba[i * 4];
+        out[0] = scale16(p[0]);
+        out[1] = channels >= 3 ? scale16(p[1]) : out[0];
+        out[2] = channels >= 3 ? scale16(p[2]) : out[0];
+        out[3] = channels == 4 ? scale16(p[3]) : 255;
+    }
+    return true;
+}
+
+} // namespace
 
 ComScope::ComScope() {
     const HRESULT result = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
@@ -74,6 +114,24 @@ bool copyRgba(IWICImagingFactory& factory, IWICBitmapSource& source, int& width,
                 " megapixels)";
         return false;
     }
+    try {
+        rgba.resize(std::size_t(w) * h * 4);
+    } catch (const std::bad_alloc&) {
+        error = "not enough memory for a " + std::to_string(w) + " x " + std::to_string(h) +
+                " picture";
+        return false;
+    }
+    width = int(w);
+    height = int(h);
+    WICPixelFormatGUID format{};
+    source.GetPixelFormat(&format);
+    const int deepChannels = IsEqualGUID(format, GUID_WICPixelFormat16bppGray)  ? 1
+                             : IsEqualGUID(format, GUID_WICPixelFormat48bppRGB)  ? 3
+                             : IsEqualGUID(format, GUID_WICPixelFormat64bppRGBA) ? 4
+                                                                                  : 0;
+    if (deepChannels != 0)
+        return copyDeepRgba(source, w, h, deepChannels, rgba, error);
+
     // BGRA is the one 8-bit form every WIC converter writes; the channels are swapped
     // here.
     ComPtr<IWICFormatConverter> converter;
@@ -86,13 +144,6 @@ bool copyRgba(IWICImagingFactory& factory, IWICBitmapSource& source, int& width,
         error = reasonFor(result);
         return false;
     }
-    try {
-        rgba.resize(std::size_t(w) * h * 4);
-    } catch (const std::bad_alloc&) {
-        error = "not enough memory for a " + std::to_string(w) + " x " + std::to_string(h) +
-                " picture";
-        return false;
-    }
     result = converter->CopyPixels(nullptr, w * 4, UINT(rgba.size()), rgba.data());
     if (FAILED(result)) {
         error = reasonFor(result);
@@ -100,8 +151,6 @@ bool copyRgba(IWICImagingFactory& factory, IWICBitmapSource& source, int& width,
     }
     for (std::size_t i = 0; i < rgba.size(); i += 4)
         std::swap(rgba[i], rgba[i + 2]);
-    width = int(w);
-    height = int(h);
     return true;
 }
 

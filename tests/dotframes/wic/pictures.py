@@ -15,8 +15,10 @@ ADAM7 = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (
          (0, 1, 1, 2)]
 
 
-def png(pixels, colour_type, interlaced=False):
-    """colour_type 0 grey, 2 RGB, 3 palette (tRNS from alpha), 4 grey + alpha, 6 RGBA."""
+def png(pixels, colour_type, interlaced=False, deep=False):
+    """colour_type 0 grey, 2 RGB, 3 palette (tRNS from alpha), 4 grey + alpha, 6 RGBA.
+    deep: 16 bits a sample, each 8-bit level widened with a low byte of its own
+    (pixels then hold 16-bit levels)."""
     height, width = len(pixels), len(pixels[0])
     palette = []
     if colour_type == 3:
@@ -27,6 +29,8 @@ def png(pixels, colour_type, interlaced=False):
         assert len(palette) <= 256
 
     def sample(p):
+        if deep:
+            return b"".join(struct.pack(">H", v) for v in sample_values(p))
         r, g, b, a = p
         if colour_type == 0:
             return bytes([r])
@@ -37,6 +41,10 @@ def png(pixels, colour_type, interlaced=False):
         if colour_type == 4:
             return bytes([r, a])
         return bytes([r, g, b, a])
+
+    def sample_values(p):
+        r, g, b, a = p
+        return {0: (r,), 2: (r, g, b), 4: (r, a), 6: (r, g, b, a)}[colour_type]
 
     def rows(xs, ys):
         out = b""
@@ -53,7 +61,7 @@ def png(pixels, colour_type, interlaced=False):
     else:
         raw = rows(range(width), range(height))
     out = b"\x89PNG\r\n\x1a\n"
-    out += _chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0,
+    out += _chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 16 if deep else 8, colour_type, 0, 0,
                                        1 if interlaced else 0))
     if colour_type == 3:
         out += _chunk(b"PLTE", b"".join(bytes(p[:3]) for p in palette))

@@ -107,6 +107,9 @@ def same_output(name, args, linux_input, windows_input, cwd, outputs=(".txt",)):
 
 def still_cases(cwd):
     picture = photo(37, 23, 1)
+    # 16-bit levels: every low byte, so each rounding to 8 bits shows.
+    noise = lcg(5)
+    deep = [[tuple(v * 256 + next(noise) % 256 for v in p) for p in row] for row in picture]
     cases = [
         ("rgba", pictures.png(picture, 6)),
         ("rgb", pictures.png(opaque(picture), 2)),
@@ -114,6 +117,8 @@ def still_cases(cwd):
         ("grey-alpha", pictures.png(grey(picture), 4)),
         ("palette", pictures.png(few_colours(picture), 3)),
         ("interlaced", pictures.png(picture, 6, interlaced=True)),
+        ("deep-rgba", pictures.png(deep, 6, deep=True)),
+        ("deep-grey", pictures.png(grey(opaque(deep)), 0, deep=True)),
     ]
     for name, data in cases:
         write(os.path.join(cwd, name + ".png"), data)
@@ -207,6 +212,30 @@ def gif_cases(cwd):
                 "disposals.gif", cwd, outputs=(".mid",))
 
 
+def mangled_cases(cwd):
+    """Bytes changed or cut in every format: an answer (exit 0 or 1), never a crash."""
+    noise = lcg(99)
+    sources = ["rgba.png", "palette.png", "solid.bmp", "solid.tif", "blocks-6.jpg",
+               "disposals.gif"]
+    for source in sources:
+        data = read(os.path.join(cwd, source))
+        for variant in range(6):
+            mangled = bytearray(data)
+            if variant == 5:
+                mangled = mangled[:len(mangled) * 2 // 3]
+            else:
+                for _ in range(1 + variant * 3):
+                    at = 8 + next(noise) % (len(mangled) - 8)
+                    mangled[at] = next(noise) % 256
+            name = "mangled-%d-%s" % (variant, source)
+            write(os.path.join(cwd, name), bytes(mangled))
+            result = run_windows([name, "-o", name + ".txt"], cwd)
+            check(result.returncode in (0, 1), "%s: exit %d" % (name, result.returncode))
+            if result.returncode == 1:
+                check(not os.path.exists(os.path.join(cwd, name + ".txt")),
+                      name + ": output left after a failure")
+
+
 def behaviour_cases(cwd):
     help_text = run_windows(["--help"], cwd)
     check(help_text.returncode == 0 and
@@ -260,5 +289,6 @@ if __name__ == "__main__":
         jpeg_cases(scratch)
         gif_cases(scratch)
         behaviour_cases(scratch)
+        mangled_cases(scratch)
     print("%d failure(s)" % len(failures))
     sys.exit(1 if failures else 0)
