@@ -61,16 +61,20 @@ InputKind classify(const fs::path& path, std::string& reason) {
     std::fclose(file);
     const PictureFormat format = sniffPictureFormat(head, got);
     switch (format) {
-    case PictureFormat::Png: return InputKind::Png;
-    case PictureFormat::Gif: return InputKind::Gif;
+    case PictureFormat::Png:
+        return InputKind::Png;
+    case PictureFormat::Gif:
+        return InputKind::Gif;
 #ifdef _WIN32
-    case PictureFormat::Video: return InputKind::Video;
+    case PictureFormat::Video:
+        return InputKind::Video;
     default:
         if (canReadStill(format))
             return InputKind::Png;
         break;
 #else
-    default: break;
+    default:
+        break;
 #endif
     }
     reason = "not a PNG or GIF picture";

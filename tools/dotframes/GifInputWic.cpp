@@ -24,11 +24,20 @@ int metadataNumber(IWICMetadataQueryReader* reader, const wchar_t* name, int fal
     int number = fallback;
     if (SUCCEEDED(reader->GetMetadataByName(name, &value))) {
         switch (value.vt) {
-        case VT_UI1: number = value.bVal; break;
-        case VT_UI2: number = value.uiVal; break;
-        case VT_UI4: number = int(value.ulVal); break;
-        case VT_BOOL: number = value.boolVal ? 1 : 0; break;
-        default: break;
+        case VT_UI1:
+            number = value.bVal;
+            break;
+        case VT_UI2:
+            number = value.uiVal;
+            break;
+        case VT_UI4:
+            number = int(value.ulVal);
+            break;
+        case VT_BOOL:
+            number = value.boolVal ? 1 : 0;
+            break;
+        default:
+            break;
         }
     }
     PropVariantClear(&value);
@@ -90,8 +99,8 @@ std::unique_ptr<GifReader> GifReader::open(const std::filesystem::path& path, st
         return nullptr;
     }
     if (std::int64_t(width) * height > kMaxPicturePixels) {
-        error = "GIF screen too large (" + std::to_string(width) + " x " +
-                std::to_string(height) + ")";
+        error =
+            "GIF screen too large (" + std::to_string(width) + " x " + std::to_string(height) + ")";
         return nullptr;
     }
     if (FAILED(s.file.decoder->GetFrameCount(&s.frameCount)))

@@ -71,8 +71,7 @@ int jpegOrientation(const std::vector<std::uint8_t>& bytes) {
 }
 
 // The RGBA picture turned upright as EXIF `orientation` says.
-void applyOrientation(int orientation, std::vector<std::uint8_t>& rgba, int& width,
-                      int& height) {
+void applyOrientation(int orientation, std::vector<std::uint8_t>& rgba, int& width, int& height) {
     if (orientation <= 1 || orientation > 8)
         return;
     const int w = width, h = height;
@@ -83,14 +82,29 @@ void applyOrientation(int orientation, std::vector<std::uint8_t>& rgba, int& wid
         for (int x = 0; x < w; ++x) {
             int dx = x, dy = y;
             switch (orientation) {
-            case 2: dx = w - 1 - x; break;
-            case 3: dx = w - 1 - x, dy = h - 1 - y; break;
-            case 4: dy = h - 1 - y; break;
-            case 5: dx = y, dy = x; break;
-            case 6: dx = h - 1 - y, dy = x; break;
-            case 7: dx = h - 1 - y, dy = w - 1 - x; break;
-            case 8: dx = y, dy = w - 1 - x; break;
-            default: break;
+            case 2:
+                dx = w - 1 - x;
+                break;
+            case 3:
+                dx = w - 1 - x, dy = h - 1 - y;
+                break;
+            case 4:
+                dy = h - 1 - y;
+                break;
+            case 5:
+                dx = y, dy = x;
+                break;
+            case 6:
+                dx = h - 1 - y, dy = x;
+                break;
+            case 7:
+                dx = h - 1 - y, dy = w - 1 - x;
+                break;
+            case 8:
+                dx = y, dy = w - 1 - x;
+                break;
+            default:
+                break;
             }
             std::memcpy(&out[(std::size_t(dy) * outWidth + dx) * 4],
                         &rgba[(std::size_t(y) * w + x) * 4], 4);
@@ -115,8 +129,8 @@ bool canReadStill(PictureFormat format) {
         wic::ComScope com;
         wic::ComPtr<IWICImagingFactory> factory;
         wic::ComPtr<IWICBitmapDecoder> decoder;
-        return SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr,
-                                          CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory))) &&
+        return SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                          IID_PPV_ARGS(&factory))) &&
                SUCCEEDED(factory->CreateDecoder(GUID_ContainerFormatWebp, nullptr, &decoder));
     }
     default:

@@ -87,8 +87,7 @@ bool openDecodedFile(const std::filesystem::path& path, DecodedFile& file, std::
         return false;
     }
     result = file.factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
-                                                     WICDecodeMetadataCacheOnDemand,
-                                                     &file.decoder);
+                                                     WICDecodeMetadataCacheOnDemand, &file.decoder);
     if (FAILED(result)) {
         error = reasonFor(result);
         return false;
@@ -110,25 +109,24 @@ bool copyRgba(IWICImagingFactory& factory, IWICBitmapSource& source, int& width,
     }
     if (std::int64_t(w) * h > kMaxPicturePixels) {
         error = "picture too large (" + std::to_string(w) + " x " + std::to_string(h) +
-                "; at most " + std::to_string(kMaxPicturePixels / (1024 * 1024)) +
-                " megapixels)";
+                "; at most " + std::to_string(kMaxPicturePixels / (1024 * 1024)) + " megapixels)";
         return false;
     }
     try {
         rgba.resize(std::size_t(w) * h * 4);
     } catch (const std::bad_alloc&) {
-        error = "not enough memory for a " + std::to_string(w) + " x " + std::to_string(h) +
-                " picture";
+        error =
+            "not enough memory for a " + std::to_string(w) + " x " + std::to_string(h) + " picture";
         return false;
     }
     width = int(w);
     height = int(h);
     WICPixelFormatGUID format{};
     source.GetPixelFormat(&format);
-    const int deepChannels = IsEqualGUID(format, GUID_WICPixelFormat16bppGray)  ? 1
+    const int deepChannels = IsEqualGUID(format, GUID_WICPixelFormat16bppGray)   ? 1
                              : IsEqualGUID(format, GUID_WICPixelFormat48bppRGB)  ? 3
                              : IsEqualGUID(format, GUID_WICPixelFormat64bppRGBA) ? 4
-                                                                                  : 0;
+                                                                                 : 0;
     if (deepChannels != 0)
         return copyDeepRgba(source, w, h, deepChannels, rgba, error);
 
@@ -137,9 +135,9 @@ bool copyRgba(IWICImagingFactory& factory, IWICBitmapSource& source, int& width,
     ComPtr<IWICFormatConverter> converter;
     result = factory.CreateFormatConverter(&converter);
     if (SUCCEEDED(result))
-        result = converter->Initialize(&source, GUID_WICPixelFormat32bppBGRA,
-                                       WICBitmapDitherTypeNone, nullptr, 0.0,
-                                       WICBitmapPaletteTypeCustom);
+        result =
+            converter->Initialize(&source, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
+                                  nullptr, 0.0, WICBitmapPaletteTypeCustom);
     if (FAILED(result)) {
         error = reasonFor(result);
         return false;
