@@ -30,13 +30,15 @@ test-tsan: bootstrap
 	ctest --test-dir $(BUILD)/tsan --output-on-failure -j $(JOBS) -L tsan
 
 # Windows x64 cross build (build/win64): the plug-in bundle with its editor,
-# dotreel, lumipane-play and the test programs; and the 32-bit dotreel (build/win32), which is
-# only built, since 32-bit code cannot run here. The bundle's Resources are a
-# copy of the Linux build's.
+# dotreel, dotframes, lumipane-play and the test programs; and the 32-bit dotreel
+# (build/win32), which is only built, since 32-bit code cannot run here. The bundle's
+# Resources are a copy of the Linux build's; dotframes.exe is tested against the Linux
+# build's dotframes.
 windows: release
 	cmake -S . -B $(BUILD)/win64 $(GENERATOR) -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/x86_64-w64-mingw32.cmake \
-	  -DLUMIPANE_LINUX_RESOURCES_DIR=$(abspath $(BUILD))/release/LUMIPANE.vst3/Contents/Resources
+	  -DLUMIPANE_LINUX_RESOURCES_DIR=$(abspath $(BUILD))/release/LUMIPANE.vst3/Contents/Resources \
+	  -DLUMIPANE_LINUX_DOTFRAMES=$(abspath $(BUILD))/release/bin/dotframes
 	cmake --build $(BUILD)/win64 -j $(JOBS)
 	cmake -S . -B $(BUILD)/win32 $(GENERATOR) -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/i686-w64-mingw32.cmake

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "Files.h"
 #include "GifInput.h"
 #include "PictureFormat.h"
 #include "PngInput.h"
@@ -33,7 +34,7 @@ InputKind classify(const fs::path& path, PictureFormat& format, std::string& rea
     std::error_code failure;
     if (fs::is_directory(path, failure))
         return InputKind::Folder;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = dotreel::openInput(path);
     if (file == nullptr) {
         reason = std::strerror(errno);
         return InputKind::Unreadable;
@@ -78,7 +79,7 @@ class PictureSequence : public FrameSource {
     Step next(TimedPicture& frame, std::string& error) override {
         if (index >= files.size())
             return Step::End;
-        const fs::path path = folder / files[index];
+        const fs::path path = folder / dotreel::pathFromUtf8(files[index]);
         const PictureFormat format = index < formats.size() ? formats[index] : PictureFormat::Png;
         std::string reason;
         if (format == PictureFormat::Png ? !readPngFile(path, frame.picture, reason)

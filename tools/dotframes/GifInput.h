@@ -1,5 +1,5 @@
 #pragma once
-// Animated GIFs through giflib, one frame at a time: each frame is drawn onto the
+// Animated GIFs through the platform's decoder, one frame at a time: each frame is drawn onto the
 // logical screen as its disposal method says and handed on as a whole picture with
 // its delay, so memory stays that of one screen whatever the frame count.
 
@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "Picture.h"
 
@@ -36,33 +35,14 @@ class GifReader {
     Step next(Picture& picture, std::int64_t& delayMicros, std::string& error);
 
     // Screen pixels turned into luminance so far.
-    std::int64_t pixelsConverted() const { return convertedSoFar; }
+    std::int64_t pixelsConverted() const;
 
   private:
-    GifReader() = default;
-    bool drawImage(std::string& error);
-
-    void* gif = nullptr; // GifFileType
-    int width = 0;
-    int height = 0;
-    int frameIndex = 0;
-    std::vector<std::uint8_t> canvas; // RGBA
-    // The area under a "restore previous" frame as it was before the frame.
-    std::vector<std::uint8_t> restore;
-    PixelRect restoreRect;
-    bool restoreValid = false;
-    // The parts of the screen the last frame changed (the area it undid of the frame
-    // before, and its own), and the picture it went into.
-    std::vector<PixelRect> dirty;
-    const Picture* lastFilled = nullptr;
-    std::int64_t convertedSoFar = 0;
-    std::vector<std::uint8_t> line;
-    // Graphics control of the next image, and the disposal the last image asked for.
-    int delayHundredths = 0;
-    int transparentIndex = -1;
-    int disposal = 0;
-    int pendingDisposal = 0;
-    int pendingLeft = 0, pendingTop = 0, pendingWidth = 0, pendingHeight = 0;
+    GifReader();
+    // The decoder's own state and the screen, behind the interface so that each
+    // platform's decoder (giflib, the Windows Imaging Component) keeps its own.
+    struct State;
+    std::unique_ptr<State> state;
 };
 
 } // namespace dotframes

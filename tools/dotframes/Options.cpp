@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "Files.h"
 #include "PageOutput.h"
 
 namespace dotframes {
@@ -81,7 +82,7 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (onlyInputs || argument.empty() || argument[0] != '-' || argument == "-") {
-            options.inputs.emplace_back(argument);
+            options.inputs.push_back(dotreel::pathFromUtf8(argument));
             continue;
         }
         if (argument == "--") {
@@ -107,7 +108,7 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
                 error = "one output only";
                 return false;
             }
-            options.output = *text;
+            options.output = dotreel::pathFromUtf8(*text);
         } else if (argument == "--fit" || argument == "--fill" || argument == "--stretch") {
             if (fitGiven) {
                 error = "one of --fit, --fill, --stretch only";

@@ -9,6 +9,8 @@
 #include <memory>
 #include <new>
 
+#include "SrgbPixels.h"
+
 namespace dotframes {
 namespace {
 
@@ -81,28 +83,6 @@ bool readRows(Reader& reader, png_bytepp rows) {
     return true;
 }
 
-void convertRows(const std::vector<std::uint8_t>& pixels, const Layout& layout, Picture& picture) {
-    const LuminanceTables& tables = luminanceTables();
-    const bool colour = layout.channels >= 3;
-    const bool alpha = layout.channels == 2 || layout.channels == 4;
-    std::uint16_t* out = picture.lumaAlpha.data();
-    for (png_uint_32 y = 0; y < layout.height; ++y) {
-        const std::uint8_t* p = &pixels[y * layout.rowBytes];
-        for (png_uint_32 x = 0; x < layout.width; ++x, p += layout.channels, out += 2) {
-            std::uint32_t luma = colour ? tables.red[p[0]] + tables.green[p[1]] + tables.blue[p[2]]
-                                        : tables.grey[p[0]];
-            std::uint32_t opacity = 65535;
-            if (alpha) {
-                const std::uint32_t a = p[layout.channels - 1];
-                luma = (luma * a + 127) / 255;
-                opacity = a * 257;
-            }
-            out[0] = std::uint16_t(luma);
-            out[1] = std::uint16_t(opacity);
-        }
-    }
-}
-
 } // namespace
 
 bool hasPngSignature(const std::uint8_t* bytes, std::size_t count) {
@@ -165,7 +145,8 @@ bool readPngFile(const std::filesystem::path& path, Picture& picture, std::strin
         error = std::string("damaged or cut short: ") + reader.errors.message;
         return false;
     }
-    convertRows(pixels, layout, picture);
+    lumaAlphaFromSrgb(pixels.data(), layout.rowBytes, int(layout.width), int(layout.height),
+                      layout.channels, picture.lumaAlpha.data());
     picture.width = int(layout.width);
     picture.height = int(layout.height);
     return true;
