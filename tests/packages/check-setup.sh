@@ -93,7 +93,7 @@ uninstall() {
 # The installed files are the staged ones, and only them (the uninstaller aside).
 same_files() { # what
     diff -r "$build/win64/LUMIPANE.vst3" "$vst3/LUMIPANE.vst3" >/dev/null || fail "$1: the installed bundle differs from the build's"
-    for f in dotreel.exe lumipane-play.exe; do
+    for f in dotreel.exe lumipane-play.exe dotframes.exe; do
         cmp -s "$build/win64/bin/$f" "$tools/$f" || fail "$1: $f differs from the build's"
     done
     cmp -s "$build/win32/bin/dotreel.exe" "$tools/x86/dotreel.exe" || fail "$1: x86\\dotreel.exe differs from the build's"
