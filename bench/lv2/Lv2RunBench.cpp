@@ -55,8 +55,9 @@ std::vector<MidiAt> busyMidi() {
     }
     std::vector<MidiAt> timed;
     for (const bench::BusyNote& note : busy.notes)
-        timed.push_back({note.sampleOffset,
-                         {uint8_t(0x90 | note.channel), 60, uint8_t(note.velocity * 127.0f + 0.5f)}});
+        timed.push_back(
+            {note.sampleOffset,
+             {uint8_t(0x90 | note.channel), 60, uint8_t(note.velocity * 127.0f + 0.5f)}});
     for (const bench::BusyMessage& message : busy.messages)
         timed.push_back({message.sampleOffset, message.bytes});
     std::stable_sort(timed.begin(), timed.end(),

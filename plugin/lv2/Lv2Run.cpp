@@ -22,8 +22,7 @@ void dropStaleInput(Lv2Instance& instance) {
 }
 
 // Hands each MIDI event of the host's sequence that the engine reads to `use`.
-template <typename Use>
-void forEachEngineEvent(const Lv2Instance& instance, Use&& use) {
+template <typename Use> void forEachEngineEvent(const Lv2Instance& instance, Use&& use) {
     const LV2_Atom_Sequence* sequence = instance.midiIn;
     // A host may leave the port unconnected, or hand a sequence with time in
     // beats, which the port does not support; both carry nothing usable.
@@ -76,7 +75,8 @@ void runInstance(Lv2Instance& instance, uint32_t sampleCount) {
         runHostBlock(instance, samples);
     } else {
         instance.pending.beginBlock(samples);
-        forEachEngineEvent(instance, [&](const EngineEvent& event) { instance.pending.add(event); });
+        forEachEngineEvent(instance,
+                           [&](const EngineEvent& event) { instance.pending.add(event); });
     }
     writeSilence(instance, sampleCount);
 }

@@ -14,7 +14,8 @@ namespace {
 class RecordBuffer final : public StateStream {
   public:
     RecordBuffer() = default;
-    RecordBuffer(const void* data, size_t count) : size(int32_t(std::min<size_t>(count, kStateSize))) {
+    RecordBuffer(const void* data, size_t count)
+        : size(int32_t(std::min<size_t>(count, kStateSize))) {
         std::memcpy(record, data, size_t(size));
     }
     int32_t read(uint8_t* bytes, int32_t count) override {

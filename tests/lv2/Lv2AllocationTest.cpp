@@ -19,9 +19,9 @@ TEST(Lv2Allocation, DenseBlocksAllocateNothingStraightOrDeferred) {
         sender.dotPages[0][r] = 0x1234u + uint32_t(r);
     encodePageMessage(sender);
     const std::vector<uint8_t> page(sender.pageMessage, sender.pageMessage + kPageMessageSize);
-    const std::vector<uint8_t> text = {0xF0, 0x41, 0x10, 0x45, 0x12, 0x10, 0x00, 0x00, 'L', 'V',
-                                       '2',  ' ',  'S',  'C',  'R',  'O',  'L',  'L',  'S', 'A',
-                                       'C',  'R',  'O',  'S',  'S',  0x00, 0xF7};
+    const std::vector<uint8_t> text = {0xF0, 0x41, 0x10, 0x45, 0x12, 0x10, 0x00, 0x00, 'L',
+                                       'V',  '2',  ' ',  'S',  'C',  'R',  'O',  'L',  'L',
+                                       'S',  'A',  'C',  'R',  'O',  'S',  'S',  0x00, 0xF7};
     auto fill = [&](int block) {
         for (int i = 0; i < 32; ++i)
             plugin.addMidi(i * 16, {uint8_t(0x90 | (i % 16)), 60, uint8_t(1 + i * 3)});

@@ -147,7 +147,8 @@ std::vector<uint8_t> Lv2Plugin::saveRecord() {
         auto& s = *static_cast<Stored*>(handle);
         if (key != s.wantedKey)
             return LV2_STATE_ERR_NO_PROPERTY;
-        s.bytes.assign(static_cast<const uint8_t*>(value), static_cast<const uint8_t*>(value) + size);
+        s.bytes.assign(static_cast<const uint8_t*>(value),
+                       static_cast<const uint8_t*>(value) + size);
         s.type = type;
         return LV2_STATE_SUCCESS;
     };

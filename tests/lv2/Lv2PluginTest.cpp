@@ -67,8 +67,8 @@ TEST_F(Lv2PluginTest, BundleDescribesAnInstrumentWithMidiInAndStereoOut) {
         lilv_node_free(kind);
     }
     LilvNode* midiEvent = lilv_new_uri(w, LV2_MIDI__MidiEvent);
-    EXPECT_TRUE(lilv_port_supports_event(plugin, lilv_plugin_get_port_by_index(plugin, 0),
-                                         midiEvent));
+    EXPECT_TRUE(
+        lilv_port_supports_event(plugin, lilv_plugin_get_port_by_index(plugin, 0), midiEvent));
     lilv_node_free(midiEvent);
 
     LilvNodes* required = lilv_plugin_get_required_features(plugin);

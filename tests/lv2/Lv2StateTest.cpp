@@ -40,16 +40,16 @@ TEST_F(Lv2StateTest, LilvSavesTheRecordAndRestoresItIntoANewInstance) {
     EXPECT_EQ(record[0], kStateVersion);
 
     LilvState* state = lilv_state_new_from_instance(
-        world.plugin(), saved.instance(), world.urids().mapFeatureData(), nullptr, nullptr,
-        nullptr, nullptr, nullptr, nullptr, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, nullptr);
+        world.plugin(), saved.instance(), world.urids().mapFeatureData(), nullptr, nullptr, nullptr,
+        nullptr, nullptr, nullptr, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, nullptr);
     ASSERT_NE(state, nullptr);
     // Through the host's own serialisation, as a session file holds it.
-    char* text = lilv_state_to_string(world.world(), world.urids().mapFeatureData(),
-                                      world.urids().unmapFeatureData(), state,
-                                      "urn:test:state", nullptr);
+    char* text =
+        lilv_state_to_string(world.world(), world.urids().mapFeatureData(),
+                             world.urids().unmapFeatureData(), state, "urn:test:state", nullptr);
     ASSERT_NE(text, nullptr);
-    LilvState* reread = lilv_state_new_from_string(world.world(), world.urids().mapFeatureData(),
-                                                   text);
+    LilvState* reread =
+        lilv_state_new_from_string(world.world(), world.urids().mapFeatureData(), text);
     lilv_free(text);
     lilv_state_free(state);
     ASSERT_NE(reread, nullptr);

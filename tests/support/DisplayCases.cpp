@@ -75,7 +75,9 @@ const std::vector<DisplayCase>& displayCases() {
         {"note-ons raise the bars of their channels only",
          3,
          512,
-         {{0, 0, {0xB5, 7, 127}}, {1, 17, {0x90, 60, 100}}, {1, 300, {0x95, 64, 127}},
+         {{0, 0, {0xB5, 7, 127}},
+          {1, 17, {0x90, 60, 100}},
+          {1, 300, {0x95, 64, 127}},
           {2, 0, {0x80, 60, 64}}},
          [](const DisplayEngine& e) {
              EXPECT_GT(e.partLevels[0], 0.0f);
@@ -104,7 +106,10 @@ const std::vector<DisplayCase>& displayCases() {
         {"cut-short and foreign messages change nothing",
          1,
          128,
-         {{0, 0, {0xF0}}, {0, 1, {0xF0, 0x43, 0xF7}}, {0, 2, {0xC0}}, {0, 3, {0xB0, 7}},
+         {{0, 0, {0xF0}},
+          {0, 1, {0xF0, 0x43, 0xF7}},
+          {0, 2, {0xC0}},
+          {0, 3, {0xB0, 7}},
           {0, 4, {0xE0, 0, 64}}},
          [](const DisplayEngine& e) {
              EXPECT_EQ(e.channels[0].program, 0);
