@@ -124,19 +124,21 @@ bench-windows: windows
 package: windows
 	scripts/package $(BUILD) dist
 
-# The bundle into VST3_DIR and the three programs into PREFIX/bin, built in a
-# tree of their own without tests or benchmarks, with only the packages that
-# needs.
+# The bundles into VST3_DIR and LV2_DIR and the three programs into PREFIX/bin,
+# built in a tree of their own without tests or benchmarks, with only the
+# packages that needs.
 PREFIX   ?= $(HOME)/.local
 VST3_DIR ?= $(HOME)/.vst3
+LV2_DIR  ?= $(HOME)/.lv2
 install:
 	@scripts/bootstrap --build-only
 	cmake -S . -B $(BUILD)/install $(GENERATOR) -DCMAKE_BUILD_TYPE=Release \
 	  -DLUMIPANE_TESTS=OFF -DLUMIPANE_BENCH=OFF \
-	  -DCMAKE_INSTALL_PREFIX=$(abspath $(PREFIX)) -DLUMIPANE_VST3_INSTALL_DIR=$(abspath $(VST3_DIR))
+	  -DCMAKE_INSTALL_PREFIX=$(abspath $(PREFIX)) -DLUMIPANE_VST3_INSTALL_DIR=$(abspath $(VST3_DIR)) \
+	  -DLUMIPANE_LV2_INSTALL_DIR=$(abspath $(LV2_DIR))
 	cmake --build $(BUILD)/install -j $(JOBS)
 	cmake --install $(BUILD)/install
-	@echo "LUMIPANE.vst3 is in $(abspath $(VST3_DIR)); dotreel, dotframes and lumipane-play in $(abspath $(PREFIX))/bin"
+	@echo "LUMIPANE.vst3 is in $(abspath $(VST3_DIR)), LUMIPANE.lv2 in $(abspath $(LV2_DIR)); dotreel, dotframes and lumipane-play in $(abspath $(PREFIX))/bin"
 
 format:
 	@find plugin framework tools tests bench -name '*.cpp' -o -name '*.h' -o -name '*.hpp' 2>/dev/null \

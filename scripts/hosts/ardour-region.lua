@@ -36,7 +36,9 @@ local function dot_page(page, dots)
 end
 
 assert(create_session(dir, "region", 48000), "cannot create the session")
-local info = ARDOUR.LuaAPI.new_plugin_info("LUMIPANE", ARDOUR.PluginType.VST3)
+-- LUMIPANE_FORMAT=LV2 picks the LV2 edition (ardour-lv2.sh).
+local format = os.getenv("LUMIPANE_FORMAT") == "LV2" and ARDOUR.PluginType.LV2 or ARDOUR.PluginType.VST3
+local info = ARDOUR.LuaAPI.new_plugin_info("LUMIPANE", format)
 assert(not info:isnil(), "LUMIPANE not found")
 local track = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
                                      ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2), true, info,

@@ -50,7 +50,9 @@ end
 local session = create_session(dir, name, 48000)
 assert(session, "cannot create the session")
 
-local info = ARDOUR.LuaAPI.new_plugin_info("LUMIPANE", ARDOUR.PluginType.VST3)
+-- LUMIPANE_FORMAT=LV2 picks the LV2 edition (ardour-lv2.sh).
+local format = os.getenv("LUMIPANE_FORMAT") == "LV2" and ARDOUR.PluginType.LV2 or ARDOUR.PluginType.VST3
+local info = ARDOUR.LuaAPI.new_plugin_info("LUMIPANE", format)
 assert(not info:isnil(), "LUMIPANE not found (scan it with ardour-vst3-scanner first)")
 -- A MIDI track with LUMIPANE as its instrument, as the add-track dialog makes it.
 local tracks = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),

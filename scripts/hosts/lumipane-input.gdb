@@ -10,7 +10,10 @@ set confirm off
 break lumipane::applyParameterChanges
 commands
 silent
-printf "LUMIPANE change id=0x%x value=%.6f\n", *(unsigned int*)$rsi, *(double*)((char*)$rsi + 8)
+# A block run without a change list (deferred blocks) passes none.
+if $rsi != 0 && $rdx > 0
+  printf "LUMIPANE change id=0x%x value=%.6f\n", *(unsigned int*)$rsi, *(double*)((char*)$rsi + 8)
+end
 continue
 end
 break lumipane::handleBlockEvent

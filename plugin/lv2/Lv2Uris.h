@@ -1,0 +1,14 @@
+#pragma once
+// The identities a host stores in its sessions: the plug-in's URI and the key
+// of its saved record. Neither may change between releases; the Turtle files
+// are generated with the same strings.
+
+namespace lumipane::lv2 {
+
+inline constexpr const char* kPluginUri = "urn:murelight:lumipane";
+inline constexpr const char* kStateKeyUri = "urn:murelight:lumipane#record";
+
+// Port indexes, as lumipane.ttl numbers them.
+enum Port : unsigned { kMidiInPort = 0, kLeftOutPort = 1, kRightOutPort = 2, kPortCount = 3 };
+
+} // namespace lumipane::lv2
