@@ -611,6 +611,12 @@ TEST_F(HostHabits, AStateInsideAPresetFileRoundTripsAndIsReadOnlyToItsEnd) {
         new FileWindowStream(file.bytes, file.componentOffset, file.componentSize - 1, 0));
     EXPECT_EQ(harness->component()->setState(cut), kResultFalse);
     EXPECT_EQ(harness->saveState(), defaults);
+
+    // The whole file from its first byte (old Cubase): its header is no record.
+    IPtr<FileWindowStream> whole =
+        owned(new FileWindowStream(file.bytes, 0, int64(file.bytes.size()), 0));
+    EXPECT_EQ(harness->component()->setState(whole), kResultFalse);
+    EXPECT_EQ(harness->saveState(), defaults);
 }
 
 // createView before the state calls and after them end on the same picture.
