@@ -8,7 +8,8 @@
 namespace lumipane::bench {
 
 struct ProcessFigures {
-    // Linux: resident set. Windows: private bytes (committed memory of this process only).
+    // Linux: resident set. Windows: private bytes (committed memory of this process
+    // only), or the working set where the system keeps no private bytes (wine).
     int64_t memoryBytes = -1;
     // Linux: open file descriptors.
     int descriptors = -1;
@@ -19,6 +20,10 @@ struct ProcessFigures {
 };
 
 ProcessFigures sampleProcessFigures();
+
+// Whether the kernel handle count follows handles opened and closed; false where there
+// is no such count.
+bool handleCountIsLive();
 
 // Whether the GDI object count follows objects made and deleted (some Windows layers,
 // wine among them, may leave it at a constant); false where there is no such count.

@@ -41,6 +41,10 @@ ProcessFigures sampleProcessFigures() {
     return figures;
 }
 
+bool handleCountIsLive() {
+    return false;
+}
+
 bool gdiCountIsLive() {
     return false;
 }

@@ -13,13 +13,29 @@ ProcessFigures sampleProcessFigures() {
     counters.cb = sizeof counters;
     if (GetProcessMemoryInfo(self, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
                              sizeof counters))
-        figures.memoryBytes = int64_t(counters.PrivateUsage);
+        // Private bytes; wine leaves them 0 and keeps only the working set.
+        figures.memoryBytes = int64_t(counters.PrivateUsage ? counters.PrivateUsage
+                                                            : counters.WorkingSetSize);
     DWORD handles = 0;
     if (GetProcessHandleCount(self, &handles))
         figures.handles = int(handles);
     figures.gdiObjects = int(GetGuiResources(self, GR_GDIOBJECTS));
     figures.userObjects = int(GetGuiResources(self, GR_USEROBJECTS));
     return figures;
+}
+
+bool handleCountIsLive() {
+    HANDLE self = GetCurrentProcess();
+    DWORD before = 0, during = 0;
+    HANDLE events[8] = {};
+    GetProcessHandleCount(self, &before);
+    for (HANDLE& event : events)
+        event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    GetProcessHandleCount(self, &during);
+    for (HANDLE event : events)
+        if (event)
+            CloseHandle(event);
+    return during >= before + 8;
 }
 
 bool gdiCountIsLive() {

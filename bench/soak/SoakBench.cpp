@@ -239,6 +239,9 @@ int main(int argc, char** argv) {
     };
 
     const bench::ProcessFigures kinds = bench::sampleProcessFigures();
+    if (kinds.handles >= 0 && !bench::handleCountIsLive())
+        std::printf("note: this system's handle count does not follow handles opened and "
+                    "closed; its figures prove nothing\n");
     if (kinds.gdiObjects >= 0 && !bench::gdiCountIsLive())
         std::printf("note: this system's GDI object count does not follow objects made and "
                     "deleted; its figures prove nothing\n");
