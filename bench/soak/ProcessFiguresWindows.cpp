@@ -11,11 +11,11 @@ ProcessFigures sampleProcessFigures() {
     HANDLE self = GetCurrentProcess();
     PROCESS_MEMORY_COUNTERS_EX counters{};
     counters.cb = sizeof counters;
+    // Private bytes; wine leaves them 0 and keeps only the working set.
     if (GetProcessMemoryInfo(self, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
                              sizeof counters))
-        // Private bytes; wine leaves them 0 and keeps only the working set.
-        figures.memoryBytes = int64_t(counters.PrivateUsage ? counters.PrivateUsage
-                                                            : counters.WorkingSetSize);
+        figures.memoryBytes =
+            int64_t(counters.PrivateUsage ? counters.PrivateUsage : counters.WorkingSetSize);
     DWORD handles = 0;
     if (GetProcessHandleCount(self, &handles))
         figures.handles = int(handles);

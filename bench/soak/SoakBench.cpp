@@ -315,9 +315,8 @@ int main(int argc, char** argv) {
             if (&s >= &warm)
                 highest = std::max(highest, s.figures.*count.figure);
         const int growth = last.figures.*count.figure - warm.figures.*count.figure;
-        std::printf("%s: %+d from the start, %+d after warm-up (highest after it %d)\n",
-                    count.name, last.figures.*count.figure - first.figures.*count.figure, growth,
-                    highest);
+        std::printf("%s: %+d from the start, %+d after warm-up (highest after it %d)\n", count.name,
+                    last.figures.*count.figure - first.figures.*count.figure, growth, highest);
         if (growth > 0) {
             std::printf("FAIL: %s grew\n", count.name);
             flat = false;

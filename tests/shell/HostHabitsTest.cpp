@@ -529,8 +529,10 @@ class FileWindowStream : public FObject, public IBStream {
         return kResultOk;
     }
     tresult PLUGIN_API seek(int64 pos, int32 mode, int64* result) override {
-        const int64 base =
-            mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? position : mode == kIBSeekEnd ? length : -1;
+        const int64 base = mode == kIBSeekSet   ? 0
+                           : mode == kIBSeekCur ? position
+                           : mode == kIBSeekEnd ? length
+                                                : -1;
         if (base < 0 || base + pos < 0 || base + pos > length)
             return kResultFalse;
         position = base + pos;
@@ -577,9 +579,9 @@ TEST_F(HostHabits, AStateInsideAPresetFileRoundTripsAndIsReadOnlyToItsEnd) {
     int64 end = 0;
     ASSERT_EQ(out->tell(&end), kResultOk);
     EXPECT_EQ(end, kPresetHeaderSize + int64(state.size()));
-    EXPECT_TRUE(std::all_of(saved.begin(), saved.begin() + kPresetHeaderSize,
-                            [](uint8_t b) { return b == 0x11; }))
-        << "the header stays as the host wrote it";
+    EXPECT_TRUE(std::all_of(saved.begin(), saved.begin() + kPresetHeaderSize, [](uint8_t b) {
+        return b == 0x11;
+    })) << "the header stays as the host wrote it";
     const std::vector<uint8_t> chunk(saved.begin() + kPresetHeaderSize, saved.end());
     EXPECT_EQ(chunk, state);
 
@@ -607,8 +609,8 @@ TEST_F(HostHabits, AStateInsideAPresetFileRoundTripsAndIsReadOnlyToItsEnd) {
 
     // The component chunk's window one byte short, the controller's bytes right behind it.
     ASSERT_EQ(harness->loadState(defaults), kResultOk);
-    IPtr<FileWindowStream> cut = owned(
-        new FileWindowStream(file.bytes, file.componentOffset, file.componentSize - 1, 0));
+    IPtr<FileWindowStream> cut =
+        owned(new FileWindowStream(file.bytes, file.componentOffset, file.componentSize - 1, 0));
     EXPECT_EQ(harness->component()->setState(cut), kResultFalse);
     EXPECT_EQ(harness->saveState(), defaults);
 

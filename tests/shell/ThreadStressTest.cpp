@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "Commands.h"
-#include "IOffscreenPlugView.h"
 #include "EngineGuard.h"
+#include "IOffscreenPlugView.h"
 #include "ParameterChanges.h"
 #include "PluginHarness.h"
 #include "SysexCodec.h"
@@ -136,9 +136,9 @@ struct OpenView {
     explicit OpenView(Steinberg::Vst::IEditController* controller) {
         view = Steinberg::owned(controller->createView(Steinberg::Vst::ViewType::kEditor));
         Steinberg::IOffscreenPlugView* extension = nullptr;
-        if (view && view->queryInterface(Steinberg::IOffscreenPlugView::iid,
-                                         reinterpret_cast<void**>(&extension)) ==
-                        Steinberg::kResultOk)
+        if (view &&
+            view->queryInterface(Steinberg::IOffscreenPlugView::iid,
+                                 reinterpret_cast<void**>(&extension)) == Steinberg::kResultOk)
             offscreen = Steinberg::owned(extension);
         if (offscreen && offscreen->attachedOffscreen() != Steinberg::kResultOk)
             offscreen = nullptr;
