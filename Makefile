@@ -3,7 +3,7 @@ BUILD    ?= build
 JOBS     ?= $(shell nproc)
 GENERATOR = -G Ninja
 
-.PHONY: all bootstrap release windows test test-release test-asan test-tsan test-windows fuzz-build fuzz test-fuzz demo bench bench-windows soak package test-package format install clean
+.PHONY: all bootstrap release windows test test-release test-asan test-tsan test-windows fuzz-build fuzz test-fuzz demo bench bench-windows soak soak-windows package test-package format install clean
 
 all: release
 
@@ -105,6 +105,21 @@ soak: bootstrap
 	cmake -S . -B $(BUILD)/release $(GENERATOR) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD)/release --target bench_soak -j $(JOBS)
 	$(BUILD)/release/bin/bench_soak $(SOAK_ARGS)
+
+# The same run through the Windows bundle under wine, in a fresh prefix of its own,
+# sampling private bytes, kernel handles and GDI/USER objects (GetGuiResources).
+# Shorter: make soak-windows SOAK_ARGS="--song-minutes 1 --realtime-minutes 0"
+soak-windows: release
+	cmake -S . -B $(BUILD)/win64 $(GENERATOR) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/x86_64-w64-mingw32.cmake \
+	  -DLUMIPANE_LINUX_RESOURCES_DIR=$(abspath $(BUILD))/release/LUMIPANE.vst3/Contents/Resources
+	cmake --build $(BUILD)/win64 --target bench_soak -j $(JOBS)
+	@scratch=$$(mktemp -d); \
+	unset DISPLAY WAYLAND_DISPLAY; \
+	export WINEPREFIX="$$scratch/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="; \
+	$(wine_prefix); \
+	wine $(BUILD)/win64/bin/bench_soak.exe $(SOAK_ARGS); status=$$?; \
+	wineserver -k; rm -rf "$$scratch"; exit $$status
 
 # The plug-in's process benchmark through the Windows bundle, and the editor's
 # redraws through GDI+, under wine.

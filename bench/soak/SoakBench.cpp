@@ -5,13 +5,12 @@
 //
 // First --song-minutes of song time as fast as the machine goes (the host's
 // clock simulated), then --realtime-minutes with every block paced by the wall
-// clock. Resident memory and open descriptors are sampled every song minute.
-// Exits 1 when memory grows by more than --bound-mb from the end of the first
-// minute (the warm-up) to the last sample, or when descriptors grow at all.
+// clock. Memory and the process's handles (descriptors on Linux; kernel, GDI
+// and USER objects on Windows) are sampled every song minute. Exits 1 when
+// memory grows by more than --bound-mb from the end of the first minute (the
+// warm-up) to the last sample, or when any handle count grows at all.
 
-#include <dirent.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +25,7 @@
 #include "DisplayEngine.h"
 #include "IOffscreenPlugView.h"
 #include "ParameterChanges.h"
+#include "ProcessFigures.h"
 #include "SysexCodec.h"
 #include "hosting/EventList.h"
 #include "hosting/ModuleLoader.h"
@@ -59,8 +59,8 @@ void usage(const char* program) {
     std::fprintf(stderr,
                  "usage: %s [--song-minutes N] [--realtime-minutes M] [--bound-mb B]\n"
                  "  N minutes of song time as fast as it goes (default 30), then M minutes\n"
-                 "  paced by the wall clock (default 10); fails when resident memory grows by\n"
-                 "  more than B MB after the first minute (default 2) or descriptors grow.\n",
+                 "  paced by the wall clock (default 10); fails when memory grows by more\n"
+                 "  than B MB after the first minute (default 2) or any handle count grows.\n",
                  program);
 }
 
@@ -81,29 +81,6 @@ bool parse(int argc, char** argv, Options& options) {
             return false;
     }
     return true;
-}
-
-int64_t residentBytes() {
-    FILE* file = std::fopen("/proc/self/statm", "r");
-    if (!file)
-        return -1;
-    long size = 0, resident = 0;
-    const int read = std::fscanf(file, "%ld %ld", &size, &resident);
-    std::fclose(file);
-    return read == 2 ? int64_t(resident) * sysconf(_SC_PAGESIZE) : -1;
-}
-
-// Open descriptors, less the one the listing itself holds.
-int openDescriptors() {
-    DIR* dir = opendir("/proc/self/fd");
-    if (!dir)
-        return -1;
-    int count = 0;
-    while (dirent* entry = readdir(dir))
-        if (entry->d_name[0] != '.')
-            ++count;
-    closedir(dir);
-    return count - 1;
 }
 
 using Bytes = std::vector<uint8_t>;
@@ -177,10 +154,23 @@ struct Sample {
     double songMinute;
     const char* phase;
     double wallSeconds;
-    int64_t resident;
-    int descriptors;
+    bench::ProcessFigures figures;
     uint32_t pictureHash;
 };
+
+// The handle counts this platform keeps, by name.
+struct Count {
+    const char* name;
+    int bench::ProcessFigures::*figure;
+};
+constexpr Count kCounts[] = {{"fds", &bench::ProcessFigures::descriptors},
+                             {"handles", &bench::ProcessFigures::handles},
+                             {"gdi", &bench::ProcessFigures::gdiObjects},
+                             {"user", &bench::ProcessFigures::userObjects}};
+
+bool kept(const Count& count, const bench::ProcessFigures& figures) {
+    return figures.*count.figure >= 0;
+}
 
 uint32_t hashPixels(const std::vector<uint32>& pixels) {
     uint32_t hash = 2166136261u;
@@ -237,15 +227,29 @@ int main(int argc, char** argv) {
                                        size.getWidth());
         samples.push_back({songMinute, phase,
                            std::chrono::duration<double>(Clock::now() - start).count(),
-                           residentBytes(), openDescriptors(), hashPixels(pixels)});
+                           bench::sampleProcessFigures(), hashPixels(pixels)});
         const Sample& s = samples.back();
-        std::printf("%8.1f  %-9s %9.1f %12.1f %6d   %08x\n", s.songMinute, s.phase, s.wallSeconds,
-                    double(s.resident) / 1024.0, s.descriptors, s.pictureHash);
+        std::printf("%8.1f  %-9s %9.1f %12.1f", s.songMinute, s.phase, s.wallSeconds,
+                    double(s.figures.memoryBytes) / 1024.0);
+        for (const Count& count : kCounts)
+            if (kept(count, s.figures))
+                std::printf(" %8d", s.figures.*count.figure);
+        std::printf("   %08x\n", s.pictureHash);
         std::fflush(stdout);
     };
 
-    std::printf("%8s  %-9s %9s %12s %6s   %s\n", "song min", "phase", "wall s", "resident KB",
-                "fds", "picture");
+    const bench::ProcessFigures kinds = bench::sampleProcessFigures();
+    if (kinds.handles >= 0 && !bench::handleCountIsLive())
+        std::printf("note: this system's handle count does not follow handles opened and "
+                    "closed; its figures prove nothing\n");
+    if (kinds.gdiObjects >= 0 && !bench::gdiCountIsLive())
+        std::printf("note: this system's GDI object count does not follow objects made and "
+                    "deleted; its figures prove nothing\n");
+    std::printf("%8s  %-9s %9s %12s", "song min", "phase", "wall s", "memory KB");
+    for (const Count& count : kCounts)
+        if (kept(count, kinds))
+            std::printf(" %8s", count.name);
+    std::printf("   %s\n", "picture");
     sample(0, "start");
 
     const int64_t fastSamples = int64_t(options.songMinutes * double(kSamplesPerMinute));
@@ -294,20 +298,29 @@ int main(int argc, char** argv) {
     const double blocks = double(block);
     std::printf("\n%.0f blocks of %d samples, %.1f s of song time in %.1f s of wall time\n", blocks,
                 kBlockSamples, double(songSamples) / kSampleRate, last.wallSeconds);
-    std::printf("resident: %+.1f KB from the start, %+.1f KB after warm-up (bound %.0f KB)\n",
-                double(last.resident - first.resident) / 1024.0,
-                double(last.resident - warm.resident) / 1024.0, options.boundMegabytes * 1024.0);
-    std::printf("descriptors: %+d from the start, %+d after warm-up\n",
-                last.descriptors - first.descriptors, last.descriptors - warm.descriptors);
-
+    const int64_t memoryGrowth = last.figures.memoryBytes - warm.figures.memoryBytes;
+    std::printf("memory: %+.1f KB from the start, %+.1f KB after warm-up (bound %.0f KB)\n",
+                double(last.figures.memoryBytes - first.figures.memoryBytes) / 1024.0,
+                double(memoryGrowth) / 1024.0, options.boundMegabytes * 1024.0);
     bool flat = true;
-    if (double(last.resident - warm.resident) > options.boundMegabytes * 1024.0 * 1024.0) {
-        std::printf("FAIL: resident memory grew beyond the bound\n");
+    if (double(memoryGrowth) > options.boundMegabytes * 1024.0 * 1024.0) {
+        std::printf("FAIL: memory grew beyond the bound\n");
         flat = false;
     }
-    if (last.descriptors > warm.descriptors) {
-        std::printf("FAIL: open descriptors grew\n");
-        flat = false;
+    for (const Count& count : kCounts) {
+        if (!kept(count, last.figures))
+            continue;
+        int highest = warm.figures.*count.figure;
+        for (const Sample& s : samples)
+            if (&s >= &warm)
+                highest = std::max(highest, s.figures.*count.figure);
+        const int growth = last.figures.*count.figure - warm.figures.*count.figure;
+        std::printf("%s: %+d from the start, %+d after warm-up (highest after it %d)\n", count.name,
+                    last.figures.*count.figure - first.figures.*count.figure, growth, highest);
+        if (growth > 0) {
+            std::printf("FAIL: %s grew\n", count.name);
+            flat = false;
+        }
     }
     if (flat)
         std::printf("flat\n");

@@ -42,7 +42,13 @@ CColor colorOf(uint32_t rgb) {
 MainVSTGUIEditor::MainVSTGUIEditor(Vst::EditController* controller)
     : VSTGUIEditor(controller, &editorRect()) {}
 
-MainVSTGUIEditor::~MainVSTGUIEditor() = default;
+MainVSTGUIEditor::~MainVSTGUIEditor() {
+    // Off the controller's list before any member goes: a restore announced on another
+    // thread may be walking the list and calling this relay right now, and the base
+    // class would take it off only after this object's part is gone.
+    if (Steinberg::Vst::EditController* owner = getController())
+        owner->editorDestroyed(this);
+}
 
 bool MainVSTGUIEditor::open(void* parent, const PlatformType&) {
     if (frame)
@@ -91,7 +97,7 @@ void MainVSTGUIEditor::close() {
     CFrame* closingFrame = std::exchange(frame, nullptr);
     closingFrame->close();
     closing = false;
-    if (std::exchange(announcedOpen, false))
+    if (announcedOpen.exchange(false))
         sendMessageId(msg::kEditorClose);
     // A closed view reads nothing; attached again, it is offered the engine anew.
     detachEngine();

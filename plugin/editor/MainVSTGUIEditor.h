@@ -126,12 +126,13 @@ class MainVSTGUIEditor : public lumigui::VSTGUIEditor,
     std::vector<DisplayFrame> pendingFrames;
     // A click is never turned into a command or a dialog once teardown has begun.
     bool closing = false;
-    // "GUIEditor:openGUI" was sent and its "GUIEditor:closeGUI" not yet.
-    bool announcedOpen = false;
+    // "GUIEditor:openGUI" was sent and its "GUIEditor:closeGUI" not yet. Read by the
+    // controller's relay on whatever thread a host restores from.
+    std::atomic<bool> announcedOpen{false};
     // The thread that opened the frame: the only one that may touch its views. A refresh
     // asked for on any other (a host restoring a project from a worker) waits for the
     // next timer tick.
-    std::thread::id uiThread;
+    std::atomic<std::thread::id> uiThread{};
     std::atomic<bool> refreshPending{false};
 };
 

@@ -1,5 +1,7 @@
 #include "EngineState.h"
 
+#include <cstring>
+
 #include "Commands.h"
 #include "LcdColors.h"
 #include "SettingLimits.h"
@@ -56,6 +58,10 @@ StateResult loadState(DisplayEngine& engine, StateStream& stream) {
         received += n;
     }
     if (record[0] < kStateVersion)
+        return StateResult::False;
+    // A whole .vstpreset file (old Cubase hands one over) starts with its header, whose
+    // first byte would pass for a later version: refused rather than read as settings.
+    if (std::memcmp(record, "VST3", 4) == 0)
         return StateResult::False;
 
     engine.sysexFormat = record[1] & 1;

@@ -99,6 +99,7 @@ tresult PLUGIN_API MainVSTController::disconnect(IConnectionPoint* other) {
 void MainVSTController::announceOpenViews(const char* messageId) {
     if (!peerConnection)
         return;
+    std::lock_guard<std::recursive_mutex> lock(viewsMutex);
     for (size_t i = 0; i < views.size(); ++i) {
         if (views[i].relay->isOpen())
             sendMessageID(messageId);
@@ -106,6 +107,7 @@ void MainVSTController::announceOpenViews(const char* messageId) {
 }
 
 void MainVSTController::detachEditorEngines() {
+    std::lock_guard<std::recursive_mutex> lock(viewsMutex);
     for (size_t i = 0; i < views.size(); ++i) {
         // Nothing an editor throws may reach the host, nor keep the others attached.
         try {
@@ -153,8 +155,10 @@ IPlugView* PLUGIN_API MainVSTController::createView(FIDString name) {
     // An editor that can't be made is no view; its exception must not reach the host.
     try {
         view = editorFactory(*this, relay);
-        if (view && relay)
+        if (view && relay) {
+            std::lock_guard<std::recursive_mutex> lock(viewsMutex);
             views.push_back({view, relay});
+        }
     } catch (...) {
         if (view)
             view->release();
@@ -166,6 +170,7 @@ IPlugView* PLUGIN_API MainVSTController::createView(FIDString name) {
 void MainVSTController::editorDestroyed(EditorView* destroyed) {
     // Called from the view's destructor: the relay is no longer an editor to call.
     const auto* gone = static_cast<IPlugView*>(destroyed);
+    std::lock_guard<std::recursive_mutex> lock(viewsMutex);
     for (size_t i = 0; i < views.size(); ++i) {
         if (views[i].view == gone) {
             views.erase(views.begin() + std::ptrdiff_t(i));
@@ -229,8 +234,10 @@ tresult MainVSTController::relayToEditors(IMessage* message) {
         return EditControllerEx1::notify(message);
     IAttributeList* attributes = message->getAttributes();
     // Views are open or closed by the host, never by a relay call; the list is
-    // walked by index all the same.
+    // walked by index all the same. A restore's announcement comes on the host's
+    // worker thread while its UI thread may be making or destroying a view.
     const auto forEachOpenView = [&](auto&& call) {
+        std::lock_guard<std::recursive_mutex> lock(viewsMutex);
         for (size_t i = 0; i < views.size(); ++i) {
             if (views[i].relay->isOpen())
                 call(*views[i].relay);

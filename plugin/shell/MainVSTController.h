@@ -4,6 +4,7 @@
 // mapping and units) plus bypass, creates the editor views, and relays what the
 // processor sends to every open view.
 
+#include <mutex>
 #include <vector>
 
 #include "DisplayEngine.h"
@@ -75,6 +76,10 @@ class MainVSTController : public Steinberg::Vst::EditControllerEx1,
     // Every view made by createView and not yet destroyed (hosts may hold more than
     // one, and may remove a view and attach it again); the views are not owned.
     std::vector<ViewRelay> views;
+    // Guards `views`: the UI thread makes and destroys views while a host's worker
+    // thread restores a state, whose announcement walks the list. Recursive, because a
+    // relayed message can make the processor answer at once, back into the walk.
+    std::recursive_mutex viewsMutex;
     // The frames read from the engine at a timer tick, drawn by every open view.
     std::vector<DisplayFrame> frames;
 };

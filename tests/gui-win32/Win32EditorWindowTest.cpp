@@ -353,6 +353,50 @@ TEST_F(EditorWindow, TheKeyboardStaysWithTheHostExceptWhileTheTextFieldIsEdited)
     EXPECT_TRUE(pumpUntil([&] { return GetFocus() == host; }, 1000));
 }
 
+// The keyboard taken from the child window in the middle of an entry (WM_KILLFOCUS: the
+// user clicked the host's window) ends the entry with the text typed so far; the window
+// given the keyboard again (WM_SETFOCUS) starts nothing and hands it back. The host's
+// onFocus(false) ends an entry the same way.
+TEST_F(EditorWindow, TheKeyboardTakenAwayEndsTheEntryKeepingItsTextAndRegainedStartsNothing) {
+    SetForegroundWindow(host);
+    SetFocus(host);
+    for (int i = 0; i < 2; ++i) {
+        post(WM_LBUTTONDOWN, MK_LBUTTON, kMenuX, kMainY);
+        post(WM_LBUTTONUP, 0, kMenuX, kMainY);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return plugin->engine().uiSubScreen == 1; }, 1000));
+    post(WM_LBUTTONDOWN, MK_LBUTTON, kFieldX, kFieldY);
+    post(WM_LBUTTONUP, 0, kFieldX, kFieldY);
+    ASSERT_EQ(GetFocus(), child);
+    post(WM_KEYDOWN, VK_END, 0, 0);
+    for (int i = 0; i < 40; ++i)
+        PostMessageW(child, WM_KEYDOWN, VK_BACK, 0);
+    for (wchar_t c : std::wstring(L"FOCUS"))
+        PostMessageW(child, WM_CHAR, c, 0);
+    pump(60);
+
+    SetFocus(host);
+    EXPECT_TRUE(
+        pumpUntil([&] { return std::string(plugin->engine().messageText) == "FOCUS"; }, 1000))
+        << plugin->engine().messageText;
+    EXPECT_EQ(GetFocus(), host) << "the keyboard stays where the host put it";
+    EXPECT_EQ(view->onKeyDown(u'a', 0, 0), Steinberg::kResultFalse) << "the entry has ended";
+
+    SetFocus(child);
+    EXPECT_TRUE(pumpUntil([&] { return GetFocus() == host; }, 1000))
+        << "nothing is edited, so the keyboard goes back to the host";
+    EXPECT_EQ(view->onKeyDown(u'a', 0, 0), Steinberg::kResultFalse);
+    EXPECT_EQ(std::string(plugin->engine().messageText), "FOCUS");
+
+    post(WM_LBUTTONDOWN, MK_LBUTTON, kFieldX, kFieldY);
+    post(WM_LBUTTONUP, 0, kFieldX, kFieldY);
+    ASSERT_EQ(GetFocus(), child) << "a click starts the entry again";
+    EXPECT_EQ(view->onKeyDown(u'a', 0, 0), Steinberg::kResultTrue);
+    EXPECT_EQ(view->onFocus(false), Steinberg::kResultTrue);
+    EXPECT_TRUE(pumpUntil([&] { return GetFocus() == host; }, 1000));
+    EXPECT_EQ(view->onKeyDown(u'b', 0, 0), Steinberg::kResultFalse);
+}
+
 // Keys pressed on the keyboard (SendInput), so the key state holds Ctrl as it does for a
 // user: Ctrl+A selects the whole entry and the next key replaces it.
 TEST_F(EditorWindow, CtrlAFromTheKeyboardSelectsTheEntryForTheNextKey) {

@@ -455,6 +455,172 @@ TEST_F(HostHabits, AStateHandedOverInPiecesOrWithAFailureCodeAlongsideItsBytesIs
     EXPECT_EQ(harness->saveState(), defaults);
 }
 
+// A .vstpreset file as hosts keep one: the header ("VST3", version, class id, offset of
+// the chunk list), the component's chunk, the controller's, then the chunk list.
+constexpr int64 kPresetHeaderSize = 48;
+
+struct PresetFile {
+    std::vector<uint8_t> bytes;
+    int64 componentOffset = kPresetHeaderSize;
+    int64 componentSize = 0;
+};
+
+template <typename T> void appendLittleEndian(std::vector<uint8_t>& out, T value) {
+    for (size_t i = 0; i < sizeof(T); ++i)
+        out.push_back(uint8_t(uint64_t(value) >> (8 * i)));
+}
+
+PresetFile presetFile(const std::vector<uint8_t>& componentChunk) {
+    PresetFile file;
+    const std::vector<uint8_t> controllerChunk(40, 0xA5);
+    const int64 controllerOffset = kPresetHeaderSize + int64(componentChunk.size());
+    const int64 listOffset = controllerOffset + int64(controllerChunk.size());
+    std::vector<uint8_t>& out = file.bytes;
+    for (char c : std::string("VST3"))
+        out.push_back(uint8_t(c));
+    appendLittleEndian<int32>(out, 1);
+    for (char c : std::string("0123456789ABCDEF0123456789ABCDEF"))
+        out.push_back(uint8_t(c));
+    appendLittleEndian<int64>(out, listOffset);
+    out.insert(out.end(), componentChunk.begin(), componentChunk.end());
+    out.insert(out.end(), controllerChunk.begin(), controllerChunk.end());
+    for (char c : std::string("List"))
+        out.push_back(uint8_t(c));
+    appendLittleEndian<int32>(out, 2);
+    for (char c : std::string("Comp"))
+        out.push_back(uint8_t(c));
+    appendLittleEndian<int64>(out, kPresetHeaderSize);
+    appendLittleEndian<int64>(out, int64(componentChunk.size()));
+    for (char c : std::string("Cont"))
+        out.push_back(uint8_t(c));
+    appendLittleEndian<int64>(out, controllerOffset);
+    appendLittleEndian<int64>(out, int64(controllerChunk.size()));
+    file.componentSize = int64(componentChunk.size());
+    return file;
+}
+
+// A stream over part of a file: `origin` and `length` bound it, seek and tell count from
+// `origin`. The SDK's preset reader hands the component such a window on its chunk;
+// other hosts hand the whole file, positioned at the chunk.
+class FileWindowStream : public FObject, public IBStream {
+  public:
+    FileWindowStream(std::vector<uint8_t>& file, int64 origin, int64 length, int64 start)
+        : file(file), origin(origin), length(length), position(start) {}
+    tresult PLUGIN_API read(void* buffer, int32 numBytes, int32* numBytesRead) override {
+        const int64 count = std::max<int64>(0, std::min<int64>(numBytes, length - position));
+        if (count > 0)
+            std::memcpy(buffer, file.data() + origin + position, size_t(count));
+        position += count;
+        if (numBytesRead)
+            *numBytesRead = int32(count);
+        return kResultOk;
+    }
+    tresult PLUGIN_API write(void* buffer, int32 numBytes, int32* numBytesWritten) override {
+        if (numBytes < 0)
+            return kInvalidArgument;
+        const size_t end = size_t(origin + position + numBytes);
+        if (end > file.size())
+            file.resize(end);
+        std::memcpy(file.data() + origin + position, buffer, size_t(numBytes));
+        position += numBytes;
+        length = std::max(length, position);
+        if (numBytesWritten)
+            *numBytesWritten = numBytes;
+        return kResultOk;
+    }
+    tresult PLUGIN_API seek(int64 pos, int32 mode, int64* result) override {
+        const int64 base = mode == kIBSeekSet   ? 0
+                           : mode == kIBSeekCur ? position
+                           : mode == kIBSeekEnd ? length
+                                                : -1;
+        if (base < 0 || base + pos < 0 || base + pos > length)
+            return kResultFalse;
+        position = base + pos;
+        if (result)
+            *result = position;
+        return kResultOk;
+    }
+    tresult PLUGIN_API tell(int64* pos) override {
+        if (!pos)
+            return kInvalidArgument;
+        *pos = position;
+        return kResultOk;
+    }
+
+    OBJ_METHODS(FileWindowStream, FObject)
+    DEFINE_INTERFACES
+    DEF_INTERFACE(IBStream)
+    END_DEFINE_INTERFACES(FObject)
+    REFCOUNT_METHODS(FObject)
+
+  private:
+    std::vector<uint8_t>& file;
+    int64 origin;
+    int64 length;
+    int64 position;
+};
+
+// The state through a .vstpreset file: saved at the component chunk's place in a file
+// whose header is written already, restored from a window on the chunk and from the
+// whole file positioned at it. Reading stops at the record's end, leaving the
+// controller's chunk for the host; a chunk cut short inside its window is refused.
+TEST_F(HostHabits, AStateInsideAPresetFileRoundTripsAndIsReadOnlyToItsEnd) {
+    const std::vector<uint8_t> state = changedState(*module);
+    const std::vector<uint8_t> defaults = harness->saveState();
+    ASSERT_NE(state, defaults);
+
+    // Saving: the host has written the header and hands the file positioned after it.
+    PluginHarness source(*module);
+    ASSERT_EQ(source.loadState(state), kResultOk);
+    std::vector<uint8_t> saved(size_t(kPresetHeaderSize), 0x11);
+    IPtr<FileWindowStream> out =
+        owned(new FileWindowStream(saved, 0, kPresetHeaderSize, kPresetHeaderSize));
+    ASSERT_EQ(source.component()->getState(out), kResultOk);
+    int64 end = 0;
+    ASSERT_EQ(out->tell(&end), kResultOk);
+    EXPECT_EQ(end, kPresetHeaderSize + int64(state.size()));
+    EXPECT_TRUE(std::all_of(saved.begin(), saved.begin() + kPresetHeaderSize, [](uint8_t b) {
+        return b == 0x11;
+    })) << "the header stays as the host wrote it";
+    const std::vector<uint8_t> chunk(saved.begin() + kPresetHeaderSize, saved.end());
+    EXPECT_EQ(chunk, state);
+
+    PresetFile file = presetFile(chunk);
+    struct WindowCase {
+        const char* name;
+        int64 origin, length, start;
+    };
+    const WindowCase windows[] = {
+        {"a window on the chunk", file.componentOffset, file.componentSize, 0},
+        {"the whole file at the chunk", 0, int64(file.bytes.size()), file.componentOffset},
+    };
+    for (const WindowCase& w : windows) {
+        SCOPED_TRACE(w.name);
+        ASSERT_EQ(harness->loadState(defaults), kResultOk);
+        IPtr<FileWindowStream> in =
+            owned(new FileWindowStream(file.bytes, w.origin, w.length, w.start));
+        EXPECT_EQ(harness->component()->setState(in), kResultOk);
+        EXPECT_EQ(harness->saveState(), state);
+        int64 position = 0;
+        ASSERT_EQ(in->tell(&position), kResultOk);
+        EXPECT_EQ(w.origin + position, file.componentOffset + file.componentSize)
+            << "the controller's chunk is left unread";
+    }
+
+    // The component chunk's window one byte short, the controller's bytes right behind it.
+    ASSERT_EQ(harness->loadState(defaults), kResultOk);
+    IPtr<FileWindowStream> cut =
+        owned(new FileWindowStream(file.bytes, file.componentOffset, file.componentSize - 1, 0));
+    EXPECT_EQ(harness->component()->setState(cut), kResultFalse);
+    EXPECT_EQ(harness->saveState(), defaults);
+
+    // The whole file from its first byte (old Cubase): its header is no record.
+    IPtr<FileWindowStream> whole =
+        owned(new FileWindowStream(file.bytes, 0, int64(file.bytes.size()), 0));
+    EXPECT_EQ(harness->component()->setState(whole), kResultFalse);
+    EXPECT_EQ(harness->saveState(), defaults);
+}
+
 // createView before the state calls and after them end on the same picture.
 TEST_F(HostHabits, AViewMadeBeforeOrAfterTheRestoreShowsTheRestoredState) {
     const std::vector<uint8_t> state = changedState(*module);

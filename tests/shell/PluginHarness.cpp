@@ -44,6 +44,8 @@ PluginHarness::PluginHarness(IPluginFactory* factory, double sampleRate, int max
                                      static_cast<const uint8_t*>(data) + size);
             }
         }
+        // Hosts send from any thread: a restore on a worker while the UI thread ticks.
+        std::lock_guard<std::mutex> lock(seenMutex);
         seen.push_back(std::move(entry));
     });
     eventList = owned(new vsthost::EventList);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -56,9 +57,13 @@ class PluginHarness {
     Steinberg::tresult sendFileSelect(int64_t tag, const std::vector<uint8_t>& pathBytes);
     Steinberg::tresult sendFileSelect(int64_t tag, const std::string& path); // with its NUL
 
+    // What the processor sent; read it while no other thread calls the instance.
     std::vector<SeenMessage> seen;
     std::vector<std::string> seenIds() const;
-    void clearSeen() { seen.clear(); }
+    void clearSeen() {
+        std::lock_guard<std::mutex> lock(seenMutex);
+        seen.clear();
+    }
 
     // The engine record, found through the address of "Processor:getState".
     DisplayEngine& engine();
@@ -72,6 +77,7 @@ class PluginHarness {
     Steinberg::IPtr<vsthost::ParameterChanges> changeList;
     std::unique_ptr<vsthost::ProcessBuffers> processBuffers;
     DisplayEngine* engineRecord = nullptr;
+    std::mutex seenMutex;
 };
 
 // The bytes of a path attribute: the UTF-8 text and its terminating NUL.

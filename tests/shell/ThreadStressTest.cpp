@@ -14,9 +14,12 @@
 
 #include "Commands.h"
 #include "EngineGuard.h"
+#include "IOffscreenPlugView.h"
 #include "ParameterChanges.h"
 #include "PluginHarness.h"
 #include "SysexCodec.h"
+#include "base/source/fobject.h"
+#include "pluginterfaces/gui/iplugview.h"
 
 namespace lumipane::test {
 namespace {
@@ -123,6 +126,102 @@ TEST(ThreadStress, ProcessingAndUiTrafficShareTheEngineSafely) {
         EXPECT_EQ(engine.frameRing[0].rows[r], sender.dotPages[0][r]) << r;
 
     std::filesystem::remove_all(folder);
+}
+
+// A view of the loaded module's editor, open off-screen on the thread that made it.
+struct OpenView {
+    Steinberg::IPtr<Steinberg::IPlugView> view;
+    Steinberg::IPtr<Steinberg::IOffscreenPlugView> offscreen;
+
+    explicit OpenView(Steinberg::Vst::IEditController* controller) {
+        view = Steinberg::owned(controller->createView(Steinberg::Vst::ViewType::kEditor));
+        Steinberg::IOffscreenPlugView* extension = nullptr;
+        if (view &&
+            view->queryInterface(Steinberg::IOffscreenPlugView::iid,
+                                 reinterpret_cast<void**>(&extension)) == Steinberg::kResultOk)
+            offscreen = Steinberg::owned(extension);
+        if (offscreen && offscreen->attachedOffscreen() != Steinberg::kResultOk)
+            offscreen = nullptr;
+    }
+    ~OpenView() {
+        if (offscreen)
+            view->removed();
+    }
+    bool ok() const { return offscreen != nullptr; }
+    std::vector<Steinberg::uint32> picture() {
+        Steinberg::ViewRect size;
+        view->getSize(&size);
+        std::vector<Steinberg::uint32> pixels(size_t(size.getWidth()) * size_t(size.getHeight()));
+        EXPECT_EQ(offscreen->readOffscreenPixels(pixels.data(), size.getWidth(), size.getHeight(),
+                                                 size.getWidth()),
+                  Steinberg::kResultOk);
+        return pixels;
+    }
+};
+
+// Hosts save and restore on a worker thread while their UI thread opens and closes
+// editor windows: every restore is announced to the views the controller holds, so the
+// list of views is walked on the worker while the UI thread adds and removes views. Under
+// ThreadSanitizer this shows the walk and the list changes never overlap unguarded; at
+// the end a view open throughout shows the last state restored, as a fresh view does.
+TEST(ThreadStress, ViewsMadeAndRemovedWhileAnotherThreadSavesAndRestores) {
+    auto module = loadBundle();
+    ASSERT_TRUE(module);
+    PluginHarness plugin(*module, 44100.0, 256);
+    const std::vector<uint8_t> defaults = plugin.saveState();
+    plugin.engine().lcdColor = (plugin.engine().lcdColor + 3) % 8;
+    const std::vector<uint8_t> changed = plugin.saveState();
+    ASSERT_NE(changed, defaults);
+    ASSERT_EQ(plugin.loadState(defaults), Steinberg::kResultOk);
+
+    OpenView throughout(plugin.controller());
+    ASSERT_TRUE(throughout.ok());
+    constexpr int kUiRounds = 150;
+    constexpr int kStateRounds = 400;
+    std::atomic<int> uiRounds{0};
+    std::atomic<bool> restoresDone{false};
+    std::atomic<int> failures{0};
+    std::thread worker([&] {
+        for (int round = 0; round < kStateRounds || uiRounds.load() < kUiRounds; ++round) {
+            if (plugin.loadState(round % 2 ? changed : defaults) != Steinberg::kResultOk)
+                ++failures;
+            if (plugin.saveState().size() != defaults.size())
+                ++failures;
+        }
+        // The last state restored is the changed one.
+        if (plugin.loadState(changed) != Steinberg::kResultOk)
+            ++failures;
+        restoresDone = true;
+    });
+
+    int round = 0;
+    std::vector<std::unique_ptr<OpenView>> views;
+    while (!restoresDone) {
+        // Up to three views at once, made and removed in changing orders, and the one
+        // open throughout ticking.
+        if (views.size() < 3 && round % 4 != 3)
+            views.push_back(std::make_unique<OpenView>(plugin.controller()));
+        else if (!views.empty())
+            views.erase(views.begin() + std::ptrdiff_t(size_t(round) % views.size()));
+        for (auto& view : views)
+            if (view->ok())
+                view->offscreen->advanceOffscreen(33);
+        throughout.offscreen->advanceOffscreen(33);
+        plugin.clearSeen();
+        uiRounds.store(++round);
+    }
+    worker.join();
+    views.clear();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_GE(round, kUiRounds);
+
+    throughout.offscreen->advanceOffscreen(100);
+    OpenView fresh(plugin.controller());
+    ASSERT_TRUE(fresh.ok());
+    fresh.offscreen->advanceOffscreen(100);
+    EXPECT_EQ(plugin.saveState(), changed);
+    EXPECT_TRUE(throughout.picture() == fresh.picture())
+        << "the view open throughout shows the last restore";
 }
 
 // The editor holds the engine while it copies what it draws; a UI thread that

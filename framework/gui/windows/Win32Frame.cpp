@@ -111,7 +111,7 @@ class Win32Frame : public IPlatformFrame {
         if (wanted && focused != window) {
             hostFocus = focused;
             SetFocus(window);
-        } else if (!wanted && focused == window) {
+        } else if (!wanted && focused == window && !losingKeyboard) {
             returnKeyboard();
         }
     }
@@ -182,6 +182,18 @@ class Win32Frame : public IPlatformFrame {
         case WM_SYSKEYUP:
             if (key(message, wParam))
                 return 0;
+            break;
+        case WM_KILLFOCUS:
+            // The keyboard was taken while an entry was typed (a click in the host's
+            // window, another program): the entry ends as if the user ended it, keeping
+            // its text, so no view is left asking for keys it no longer gets. The keyboard
+            // stays where it went; moving it inside this message is not allowed.
+            if (keyboardHeld && reinterpret_cast<HWND>(wParam) != window && !frame.isClosing()) {
+                losingKeyboard = true;
+                hostFocus = nullptr;
+                frame.setFocusView(nullptr);
+                losingKeyboard = false;
+            }
             break;
         case WM_CHAR:
         case WM_SYSCHAR:
@@ -378,6 +390,7 @@ class Win32Frame : public IPlatformFrame {
     uint64_t paintTimerId = 0;
     int32_t heldButtons = 0;
     bool keyboardHeld = false;
+    bool losingKeyboard = false;
     // The window that had the keyboard before the window took it.
     HWND hostFocus = nullptr;
     Utf16Joiner joiner;
