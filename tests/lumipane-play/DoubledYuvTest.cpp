@@ -18,8 +18,8 @@ TEST(DoubledYuv, KnownColoursHaveTheirBt709LimitedRangeValues) {
         int y, u, v;
     };
     const Case cases[] = {
-        {0xFF000000, 16, 128, 128},  {0xFFFFFFFF, 235, 128, 128}, {0xFF808080, 126, 128, 128},
-        {0xFFFF0000, 63, 102, 240},  {0xFF00FF00, 173, 42, 26},   {0xFF0000FF, 32, 240, 118},
+        {0xFF000000, 16, 128, 128}, {0xFFFFFFFF, 235, 128, 128}, {0xFF808080, 126, 128, 128},
+        {0xFFFF0000, 63, 102, 240}, {0xFF00FF00, 173, 42, 26},   {0xFF0000FF, 32, 240, 118},
         {0x00FFFF00, 219, 16, 138}, // alpha is ignored
     };
     for (const Case& c : cases) {

@@ -178,9 +178,9 @@ std::unique_ptr<VideoFile> VideoFile::start(const VideoRequest& request, std::st
     // and, for odd sizes, stretched by a pixel.
     s.scale = request.scale;
     if (request.scale != 2) {
-        s.converter = sws_getContext(request.width, request.height, AV_PIX_FMT_RGB32, outWidth,
-                                     outHeight, AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr,
-                                     nullptr);
+        s.converter =
+            sws_getContext(request.width, request.height, AV_PIX_FMT_RGB32, outWidth, outHeight,
+                           AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr);
         if (!s.converter) {
             s.fail(error, "out of memory");
             return nullptr;
@@ -264,8 +264,8 @@ void VideoFile::State::doublePicture(const std::vector<uint32_t>& pixels) {
         while (first < end &&
                std::memcmp(&pixels[size_t(first) * w], &shown[size_t(first) * w], w * 4) == 0)
             ++first;
-        while (end > first && std::memcmp(&pixels[size_t(end - 1) * w],
-                                          &shown[size_t(end - 1) * w], w * 4) == 0)
+        while (end > first &&
+               std::memcmp(&pixels[size_t(end - 1) * w], &shown[size_t(end - 1) * w], w * 4) == 0)
             --end;
     } else {
         shown.assign(pixels.size(), 0);
