@@ -1,5 +1,6 @@
 #include "VideoFile.h"
 
+#include "DoubledYuv.h"
 #include "FfmpegErrors.h"
 #include "PictureFile.h"
 #include "VideoSound.h"
@@ -39,9 +40,9 @@ struct VideoFile::State {
     bool headerWritten = false;
     AVCodecContext* encoder = nullptr;
     AVStream* stream = nullptr;
-    SwsContext* converter = nullptr;
+    SwsContext* converter = nullptr; // scales other than 2
     AVFrame* picture = nullptr;
-    AVFrame* fullColor = nullptr; // scale 2: the picture at its own size, 4:4:4
+    std::vector<uint32_t> shown; // scale 2: the editor's picture in `picture`
     int scale = 1;
     AVPacket* packet = nullptr;
     std::unique_ptr<VideoSound> sound;
@@ -55,7 +56,6 @@ struct VideoFile::State {
         sound.reset();
         av_packet_free(&packet);
         av_frame_free(&picture);
-        av_frame_free(&fullColor);
         sws_freeContext(converter);
         avcodec_free_context(&encoder);
         if (output) {
@@ -74,7 +74,7 @@ struct VideoFile::State {
     int64_t millisOf(int64_t index) const { return index * 1000 / framesPerSecond; }
     bool openEncoder(const std::string& container, int outWidth, int outHeight, std::string& error);
     bool encode(AVFrame* frame, std::string& error);
-    void doublePicture();
+    void doublePicture(const std::vector<uint32_t>& pixels);
     bool sendPicture(std::string& error);
 };
 
@@ -172,36 +172,27 @@ std::unique_ptr<VideoFile> VideoFile::start(const VideoRequest& request, std::st
         if (!s.sound)
             return nullptr;
     }
-    // At scale 2 each of the editor's pixels is one chroma sample and four equal luma
-    // ones: converted to 4:4:4 at its own size, then doubled by hand, far cheaper
-    // than scaling. Otherwise converted and, for odd sizes, stretched by a pixel.
+    // At scale 2 (the usual one) each of the editor's pixels is one chroma sample
+    // and four equal luma ones, converted by hand and only in the rows that changed:
+    // the display mostly changes in a few places. Other scales are converted whole
+    // and, for odd sizes, stretched by a pixel.
     s.scale = request.scale;
-    const bool doubled = request.scale == 2;
-    s.converter = sws_getContext(
-        request.width, request.height, AV_PIX_FMT_RGB32, doubled ? request.width : outWidth,
-        doubled ? request.height : outHeight, doubled ? AV_PIX_FMT_YUV444P : AV_PIX_FMT_YUV420P,
-        SWS_POINT, nullptr, nullptr, nullptr);
+    if (request.scale != 2) {
+        s.converter =
+            sws_getContext(request.width, request.height, AV_PIX_FMT_RGB32, outWidth, outHeight,
+                           AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr);
+        if (!s.converter) {
+            s.fail(error, "out of memory");
+            return nullptr;
+        }
+        sws_setColorspaceDetails(s.converter, sws_getCoefficients(SWS_CS_ITU709), 1,
+                                 sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
+    }
     s.picture = av_frame_alloc();
     s.packet = av_packet_alloc();
-    if (!s.converter || !s.picture || !s.packet) {
+    if (!s.picture || !s.packet) {
         s.fail(error, "out of memory");
         return nullptr;
-    }
-    sws_setColorspaceDetails(s.converter, sws_getCoefficients(SWS_CS_ITU709), 1,
-                             sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
-    if (doubled) {
-        s.fullColor = av_frame_alloc();
-        if (!s.fullColor) {
-            s.fail(error, "out of memory");
-            return nullptr;
-        }
-        s.fullColor->format = AV_PIX_FMT_YUV444P;
-        s.fullColor->width = request.width;
-        s.fullColor->height = request.height;
-        if (av_frame_get_buffer(s.fullColor, 0) < 0) {
-            s.fail(error, "out of memory");
-            return nullptr;
-        }
     }
     s.picture->format = AV_PIX_FMT_YUV420P;
     s.picture->width = outWidth;
@@ -263,23 +254,28 @@ bool VideoFile::State::encode(AVFrame* frame, std::string& error) {
     }
 }
 
-void VideoFile::State::doublePicture() {
-    const uint8_t* y = fullColor->data[0];
-    const uint8_t* u = fullColor->data[1];
-    const uint8_t* v = fullColor->data[2];
-    for (int row = 0; row < height; ++row) {
-        const uint8_t* in = y + size_t(row) * size_t(fullColor->linesize[0]);
-        uint8_t* top = picture->data[0] + size_t(row) * 2 * size_t(picture->linesize[0]);
-        uint8_t* bottom = top + picture->linesize[0];
-        for (int x = 0; x < width; ++x) {
-            top[2 * x] = top[2 * x + 1] = in[x];
-        }
-        std::memcpy(bottom, top, size_t(width) * 2);
-        std::memcpy(picture->data[1] + size_t(row) * size_t(picture->linesize[1]),
-                    u + size_t(row) * size_t(fullColor->linesize[1]), size_t(width));
-        std::memcpy(picture->data[2] + size_t(row) * size_t(picture->linesize[2]),
-                    v + size_t(row) * size_t(fullColor->linesize[2]), size_t(width));
+void VideoFile::State::doublePicture(const std::vector<uint32_t>& pixels) {
+    const size_t w = size_t(width);
+    int first = 0;
+    int end = height;
+    if (shown.size() == pixels.size()) {
+        // Only the rows between the first and the last that differ from the picture
+        // the planes already hold.
+        while (first < end &&
+               std::memcmp(&pixels[size_t(first) * w], &shown[size_t(first) * w], w * 4) == 0)
+            ++first;
+        while (end > first &&
+               std::memcmp(&pixels[size_t(end - 1) * w], &shown[size_t(end - 1) * w], w * 4) == 0)
+            --end;
+    } else {
+        shown.assign(pixels.size(), 0);
     }
+    writeDoubledRows(pixels.data(), width, first, end,
+                     YuvPlanes{picture->data[0], picture->data[1], picture->data[2],
+                               picture->linesize[0], picture->linesize[1], picture->linesize[2]});
+    std::copy(pixels.begin() + std::ptrdiff_t(size_t(first) * w),
+              pixels.begin() + std::ptrdiff_t(size_t(end) * w),
+              shown.begin() + std::ptrdiff_t(size_t(first) * w));
 }
 
 bool VideoFile::State::sendPicture(std::string& error) {
@@ -298,15 +294,14 @@ bool VideoFile::addFrame(const std::vector<uint32_t>& pixels, bool changed, std:
     if (pixels.size() != size_t(s.width) * size_t(s.height))
         return s.fail(error, "picture of the wrong size");
     if (changed || s.frames == 0) {
-        // The encoder may still hold the buffer of the frame before.
+        // The encoder may still hold the buffer of the frame before (then it is copied,
+        // so the rows that did not change stay as they were).
         if (av_frame_make_writable(s.picture) < 0)
             return s.fail(error, "out of memory");
         const uint8_t* source[1] = {reinterpret_cast<const uint8_t*>(pixels.data())};
         const int stride[1] = {s.width * 4};
-        if (s.fullColor) {
-            sws_scale(s.converter, source, stride, 0, s.height, s.fullColor->data,
-                      s.fullColor->linesize);
-            s.doublePicture();
+        if (!s.converter) {
+            s.doublePicture(pixels);
         } else {
             sws_scale(s.converter, source, stride, 0, s.height, s.picture->data,
                       s.picture->linesize);
