@@ -1,0 +1,157 @@
+#include "EditorWindow.h"
+
+#include <X11/Xlib.h>
+
+#include <atomic>
+
+#include "HostRunLoop.h"
+#include "InstancePeer.h"
+#include "MainVSTController.h"
+#include "MainVSTGUIEditor.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
+#include "public.sdk/source/vst/hosting/hostclasses.h"
+
+namespace lumipane::lv2 {
+
+using namespace Steinberg;
+
+namespace {
+
+// The view's frame: hands out the run loop and passes the editor's size
+// requests on to the LV2 host.
+class ResizingFrame : public IPlugFrame {
+  public:
+    ResizingFrame(vsthost::HostRunLoop& loop, const LV2UI_Resize* resize)
+        : loop(loop), resize(resize) {}
+    ResizingFrame(const ResizingFrame&) = delete;
+    ResizingFrame& operator=(const ResizingFrame&) = delete;
+
+    tresult PLUGIN_API resizeView(IPlugView* view, ViewRect* newSize) override {
+        if (!view || !newSize)
+            return kInvalidArgument;
+        // The editor's window follows its own size; the host's window is told.
+        if (resize && resize->ui_resize)
+            resize->ui_resize(resize->handle, newSize->getWidth(), newSize->getHeight());
+        return view->onSize(newSize) == kResultTrue ? kResultTrue : kResultFalse;
+    }
+    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override {
+        if (FUnknownPrivate::iidEqual(iid, IPlugFrame::iid) ||
+            FUnknownPrivate::iidEqual(iid, FUnknown::iid)) {
+            addRef();
+            *obj = static_cast<IPlugFrame*>(this);
+            return kResultOk;
+        }
+        if (FUnknownPrivate::iidEqual(iid, Linux::IRunLoop::iid))
+            return loop.queryInterface(iid, obj);
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    // Owned by the window's parts, which outlive the view's use of it.
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+  private:
+    vsthost::HostRunLoop& loop;
+    const LV2UI_Resize* resize;
+};
+
+// The newest child of `parent`: the window the editor just made in it.
+uintptr_t newestChild(uintptr_t parent) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return 0;
+    ::Window root = 0, up = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    uintptr_t found = 0;
+    XSync(display, False);
+    if (XQueryTree(display, ::Window(parent), &root, &up, &children, &count) && count > 0)
+        found = uintptr_t(children[count - 1]);
+    if (children)
+        XFree(children);
+    XCloseDisplay(display);
+    return found;
+}
+
+} // namespace
+
+struct EditorWindow::Parts {
+    explicit Parts(GuardedEngine& engine, const LV2UI_Resize* resize)
+        : loop(new vsthost::HostRunLoop), frame(*loop, resize), peer(new InstancePeer(engine)) {}
+    ~Parts() {
+        if (view) {
+            view->removed();
+            view->setFrame(nullptr);
+            view->release();
+        }
+        if (controller) {
+            controller->disconnect(peer);
+            peer->disconnect(controller);
+            controller->terminate();
+            controller->release();
+        }
+        peer->terminate();
+        peer->release();
+        context->release();
+        loop->release();
+    }
+    Parts(const Parts&) = delete;
+    Parts& operator=(const Parts&) = delete;
+
+    vsthost::HostRunLoop* loop;
+    ResizingFrame frame;
+    Vst::HostApplication* context = new Vst::HostApplication;
+    InstancePeer* peer;
+    MainVSTController* controller = nullptr;
+    IPlugView* view = nullptr;
+};
+
+EditorWindow::EditorWindow(std::unique_ptr<Parts> made) : parts(std::move(made)) {}
+
+EditorWindow::~EditorWindow() = default;
+
+std::unique_ptr<EditorWindow> EditorWindow::open(GuardedEngine& engine, uintptr_t parent,
+                                                 float scale, const LV2UI_Resize* resize) {
+    if (!parent)
+        return nullptr;
+    MainVSTController::setEditorFactory(&createEditorView);
+    auto parts = std::make_unique<Parts>(engine, resize);
+    if (parts->peer->initialize(parts->context) != kResultOk)
+        return nullptr;
+    parts->controller =
+        static_cast<MainVSTController*>(static_cast<Vst::IEditController*>(
+            MainVSTController::createInstance(nullptr)));
+    if (parts->controller->initialize(parts->context) != kResultOk)
+        return nullptr;
+    if (parts->peer->connect(parts->controller) != kResultOk ||
+        parts->controller->connect(parts->peer) != kResultOk)
+        return nullptr;
+    parts->view = parts->controller->createView(Vst::ViewType::kEditor);
+    if (!parts->view || parts->view->setFrame(&parts->frame) != kResultOk)
+        return nullptr;
+    // Given before the window opens, the scale sizes the window from the start.
+    if (scale != 1.0f) {
+        IPlugViewContentScaleSupport* scaling = nullptr;
+        if (parts->view->queryInterface(IPlugViewContentScaleSupport::iid,
+                                        reinterpret_cast<void**>(&scaling)) == kResultOk &&
+            scaling) {
+            scaling->setContentScaleFactor(scale);
+            scaling->release();
+        }
+    }
+    if (parts->view->attached(reinterpret_cast<void*>(parent), kPlatformTypeX11EmbedWindowID) !=
+        kResultOk)
+        return nullptr;
+    ViewRect size;
+    if (parts->view->getSize(&size) == kResultTrue && resize && resize->ui_resize)
+        resize->ui_resize(resize->handle, size.getWidth(), size.getHeight());
+    std::unique_ptr<EditorWindow> window(new EditorWindow(std::move(parts)));
+    window->child = newestChild(parent);
+    return window;
+}
+
+void EditorWindow::idle() {
+    parts->loop->runPending();
+}
+
+} // namespace lumipane::lv2
