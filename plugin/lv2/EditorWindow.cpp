@@ -150,6 +150,17 @@ std::unique_ptr<EditorWindow> EditorWindow::open(GuardedEngine& engine, uintptr_
     return window;
 }
 
+bool EditorWindow::setScale(float scale) {
+    IPlugViewContentScaleSupport* scaling = nullptr;
+    if (parts->view->queryInterface(IPlugViewContentScaleSupport::iid,
+                                    reinterpret_cast<void**>(&scaling)) != kResultOk ||
+        !scaling)
+        return false;
+    const bool taken = scaling->setContentScaleFactor(scale) == kResultTrue;
+    scaling->release();
+    return taken;
+}
+
 void EditorWindow::idle() {
     parts->loop->runPending();
 }

@@ -28,6 +28,9 @@ class EditorWindow {
     uintptr_t window() const { return child; }
     // The host's idle call: serves what is ready and due, without waiting.
     void idle();
+    // A new scale from the host: the editor redraws at it and asks for its new size;
+    // false for a scale it can't take.
+    bool setScale(float scale);
 
   private:
     struct Parts;

@@ -1,6 +1,8 @@
 // The LV2 UI's entry point: an X11 UI embedded in the host's window (ui:parent),
 // reaching the DSP instance's engine through instance access, telling the host
-// its size (ui:resize) and turned by the host's idle calls.
+// its size (ui:resize), turned by the host's idle calls, and drawn at the
+// host's ui:scaleFactor (given at instantiation or later through the options
+// interface).
 
 #include <cstring>
 #include <memory>
@@ -29,23 +31,39 @@ const void* feature(const LV2_Feature* const* features, const char* uri) {
     return nullptr;
 }
 
-// The host's ui:scaleFactor among its options; 1 when it gives none (or one
-// the editor can't use, which it refuses).
-float hostScale(const LV2_Feature* const* features) {
+// What the host's options are read with: the URIDs of ui:scaleFactor and its
+// type, 0 without a URID map.
+struct OptionKeys {
+    LV2_URID scaleFactor = 0;
+    LV2_URID floatType = 0;
+};
+
+// One UI: its window and the keys of the options the host may set later.
+struct Ui {
+    std::unique_ptr<EditorWindow> window;
+    OptionKeys keys;
+};
+
+OptionKeys optionKeys(const LV2_Feature* const* features) {
     const auto* map = static_cast<const LV2_URID_Map*>(feature(features, LV2_URID__map));
-    const auto* options = static_cast<const LV2_Options_Option*>(feature(features, LV2_OPTIONS__options));
-    if (!map || !map->map || !options)
-        return 1.0f;
-    const LV2_URID scaleKey = map->map(map->handle, LV2_UI__scaleFactor);
-    const LV2_URID floatType = map->map(map->handle, LV2_ATOM__Float);
+    if (!map || !map->map)
+        return {};
+    return {map->map(map->handle, LV2_UI__scaleFactor), map->map(map->handle, LV2_ATOM__Float)};
+}
+
+// The ui:scaleFactor among `options` (a list ended by a zero key and value);
+// false when there is none.
+bool findScale(const LV2_Options_Option* options, const OptionKeys& keys, float& scale) {
+    if (!options || keys.scaleFactor == 0)
+        return false;
     for (const LV2_Options_Option* o = options; o->key != 0 || o->value; ++o) {
-        if (o->key == scaleKey && o->type == floatType && o->size == sizeof(float) && o->value) {
-            float scale = 1.0f;
+        if (o->key == keys.scaleFactor && o->type == keys.floatType && o->size == sizeof(float) &&
+            o->value) {
             std::memcpy(&scale, o->value, sizeof(scale));
-            return scale;
+            return true;
         }
     }
-    return 1.0f;
+    return false;
 }
 
 LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const char* bundlePath,
@@ -64,34 +82,59 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
         if (bundlePath && *bundlePath)
             lumigui::setResourceDirectory(std::string(bundlePath) + "/Resources");
         const auto* resize = static_cast<const LV2UI_Resize*>(feature(features, LV2_UI__resize));
-        std::unique_ptr<EditorWindow> window =
-            EditorWindow::open(instance->engine, parent, hostScale(features), resize);
-        if (!window)
+        auto ui = std::make_unique<Ui>();
+        ui->keys = optionKeys(features);
+        // A scale the editor can't take is refused by it: the window opens at 1.
+        float scale = 1.0f;
+        findScale(static_cast<const LV2_Options_Option*>(feature(features, LV2_OPTIONS__options)),
+                  ui->keys, scale);
+        ui->window = EditorWindow::open(instance->engine, parent, scale, resize);
+        if (!ui->window)
             return nullptr;
-        *widget = reinterpret_cast<LV2UI_Widget>(window->window());
-        return window.release();
+        *widget = reinterpret_cast<LV2UI_Widget>(ui->window->window());
+        return ui.release();
     } catch (...) {
         return nullptr;
     }
 }
 
 void cleanup(LV2UI_Handle handle) {
-    delete static_cast<EditorWindow*>(handle);
+    delete static_cast<Ui*>(handle);
 }
 
 int idle(LV2UI_Handle handle) {
     try {
-        static_cast<EditorWindow*>(handle)->idle();
+        static_cast<Ui*>(handle)->window->idle();
     } catch (...) {
     }
     return 0;
 }
 
+// The options interface: the host changes the scale of an open UI.
+uint32_t getOptions(LV2_Handle, LV2_Options_Option*) {
+    return LV2_OPTIONS_ERR_UNKNOWN;
+}
+
+uint32_t setOptions(LV2_Handle handle, const LV2_Options_Option* options) {
+    Ui& ui = *static_cast<Ui*>(handle);
+    float scale = 1.0f;
+    if (!findScale(options, ui.keys, scale))
+        return LV2_OPTIONS_ERR_UNKNOWN;
+    try {
+        return ui.window->setScale(scale) ? LV2_OPTIONS_SUCCESS : LV2_OPTIONS_ERR_BAD_VALUE;
+    } catch (...) {
+        return LV2_OPTIONS_ERR_BAD_VALUE;
+    }
+}
+
 const LV2UI_Idle_Interface idleInterface = {idle};
+const LV2_Options_Interface optionsInterface = {getOptions, setOptions};
 
 const void* extensionData(const char* uri) {
     if (uri && std::strcmp(uri, LV2_UI__idleInterface) == 0)
         return &idleInterface;
+    if (uri && std::strcmp(uri, LV2_OPTIONS__interface) == 0)
+        return &optionsInterface;
     return nullptr;
 }
 

@@ -263,6 +263,44 @@ TEST_F(Lv2Ui, AtTheHostsScaleOfTwoTheWindowDoublesAndTheDotsLightAtTheirScaledCe
     expectDots(rows, 2.0);
 }
 
+TEST_F(Lv2Ui, AScaleSetThroughTheOptionsInterfaceResizesTheOpenWindow) {
+    open();
+    const auto* interface = static_cast<const LV2_Options_Interface*>(
+        suil_instance_extension_data(ui, LV2_OPTIONS__interface));
+    ASSERT_NE(interface, nullptr);
+    const auto geometry = [&] {
+        XSync(host, False);
+        Window root = 0;
+        int x = 0, y = 0;
+        unsigned int width = 0, height = 0, border = 0, depth = 0;
+        XGetGeometry(host, child, &root, &x, &y, &width, &height, &border, &depth);
+        return std::make_pair(int(width), int(height));
+    };
+    const auto setScale = [&](float scale) {
+        scaleValue = scale;
+        return interface->set(suil_instance_get_handle(ui), options);
+    };
+    struct Case {
+        float scale;
+        uint32_t status;
+        std::pair<int, int> size;
+    };
+    // A scale the editor can't draw at is refused and changes nothing.
+    const Case cases[] = {{2.0f, LV2_OPTIONS_SUCCESS, {960, 576}},
+                          {0.0f, LV2_OPTIONS_ERR_BAD_VALUE, {960, 576}},
+                          {1000.0f, LV2_OPTIONS_ERR_BAD_VALUE, {960, 576}},
+                          {1.0f, LV2_OPTIONS_SUCCESS, {480, 288}}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(setScale(c.scale), c.status) << "scale " << c.scale;
+        idleFor(50);
+        EXPECT_EQ(geometry(), c.size) << "scale " << c.scale;
+        EXPECT_EQ(sizes.back(), c.size) << "scale " << c.scale;
+    }
+    // An option list without the scale is not one the UI knows.
+    const LV2_Options_Option none[] = {{LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
+    EXPECT_EQ(interface->set(suil_instance_get_handle(ui), none), LV2_OPTIONS_ERR_UNKNOWN);
+}
+
 TEST_F(Lv2Ui, WithoutInstanceAccessOrAParentWindowNoUiIsMade) {
     const Offer cases[] = {{false, true, 0.0f}, {true, false, 0.0f}, {false, false, 0.0f}};
     for (const Offer& offer : cases) {
