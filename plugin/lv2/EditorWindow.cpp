@@ -118,9 +118,8 @@ std::unique_ptr<EditorWindow> EditorWindow::open(GuardedEngine& engine, uintptr_
     auto parts = std::make_unique<Parts>(engine, resize);
     if (parts->peer->initialize(parts->context) != kResultOk)
         return nullptr;
-    parts->controller =
-        static_cast<MainVSTController*>(static_cast<Vst::IEditController*>(
-            MainVSTController::createInstance(nullptr)));
+    parts->controller = static_cast<MainVSTController*>(
+        static_cast<Vst::IEditController*>(MainVSTController::createInstance(nullptr)));
     if (parts->controller->initialize(parts->context) != kResultOk)
         return nullptr;
     if (parts->peer->connect(parts->controller) != kResultOk ||

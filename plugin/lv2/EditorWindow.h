@@ -18,8 +18,8 @@ class EditorWindow {
     // Opens the editor in the X11 window `parent` at `scale` (1 for the host's
     // own pixels), reporting its size through `resize` when the host gave it.
     // Null when the editor can't be opened there.
-    static std::unique_ptr<EditorWindow> open(GuardedEngine& engine, uintptr_t parent,
-                                              float scale, const LV2UI_Resize* resize);
+    static std::unique_ptr<EditorWindow> open(GuardedEngine& engine, uintptr_t parent, float scale,
+                                              const LV2UI_Resize* resize);
     ~EditorWindow();
     EditorWindow(const EditorWindow&) = delete;
     EditorWindow& operator=(const EditorWindow&) = delete;

@@ -71,8 +71,8 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
                          const LV2_Feature* const* features) {
     if (!pluginUri || std::strcmp(pluginUri, kPluginUri) != 0 || !widget)
         return nullptr;
-    auto* instance = static_cast<Lv2Instance*>(
-        const_cast<void*>(feature(features, LV2_INSTANCE_ACCESS_URI)));
+    auto* instance =
+        static_cast<Lv2Instance*>(const_cast<void*>(feature(features, LV2_INSTANCE_ACCESS_URI)));
     const uintptr_t parent = reinterpret_cast<uintptr_t>(feature(features, LV2_UI__parent));
     if (!instance || !parent)
         return nullptr;
@@ -143,7 +143,6 @@ const LV2UI_Descriptor descriptor = {kUiUri, instantiate, cleanup, nullptr, exte
 } // namespace
 } // namespace lumipane::lv2
 
-extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor*
-lv2ui_descriptor(uint32_t index) {
+extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor(uint32_t index) {
     return index == 0 ? &lumipane::lv2::descriptor : nullptr;
 }

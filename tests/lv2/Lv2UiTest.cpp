@@ -90,12 +90,18 @@ class Lv2Ui : public ::testing::Test {
             lilv_uis_free(uis);
             return nullptr;
         }
-        char* bundle = lilv_file_uri_parse(lilv_node_as_uri(lilv_ui_get_bundle_uri(found)), nullptr);
-        char* binary = lilv_file_uri_parse(lilv_node_as_uri(lilv_ui_get_binary_uri(found)), nullptr);
+        char* bundle =
+            lilv_file_uri_parse(lilv_node_as_uri(lilv_ui_get_bundle_uri(found)), nullptr);
+        char* binary =
+            lilv_file_uri_parse(lilv_node_as_uri(lilv_ui_get_binary_uri(found)), nullptr);
 
         scaleValue = offer.scale;
-        options[0] = {LV2_OPTIONS_INSTANCE, 0, world.urids().map(LV2_UI__scaleFactor),
-                      sizeof(float), world.urids().map(LV2_ATOM__Float), &scaleValue};
+        options[0] = {LV2_OPTIONS_INSTANCE,
+                      0,
+                      world.urids().map(LV2_UI__scaleFactor),
+                      sizeof(float),
+                      world.urids().map(LV2_ATOM__Float),
+                      &scaleValue};
         options[1] = {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr};
         resize = {this, [](LV2UI_Feature_Handle handle, int width, int height) {
                       static_cast<Lv2Ui*>(handle)->sizes.push_back({width, height});
@@ -116,10 +122,9 @@ class Lv2Ui : public ::testing::Test {
             features.push_back(&optionsFeature);
         features.push_back(nullptr);
 
-        SuilInstance* made =
-            suil_instance_new(suilHost, this, LV2_UI__X11UI,
-                              lilv_node_as_uri(lilv_plugin_get_uri(lumipane)), kUiUri,
-                              LV2_UI__X11UI, bundle, binary, features.data());
+        SuilInstance* made = suil_instance_new(
+            suilHost, this, LV2_UI__X11UI, lilv_node_as_uri(lilv_plugin_get_uri(lumipane)), kUiUri,
+            LV2_UI__X11UI, bundle, binary, features.data());
         lilv_free(bundle);
         lilv_free(binary);
         lilv_uis_free(uis);
