@@ -2,7 +2,7 @@
 
 #include <X11/Xlib.h>
 
-#include <atomic>
+#include <map>
 
 #include "HostRunLoop.h"
 #include "InstancePeer.h"
@@ -75,24 +75,84 @@ uintptr_t newestChild(uintptr_t parent) {
 
 } // namespace
 
-struct EditorWindow::Parts {
-    explicit Parts(GuardedEngine& engine, const LV2UI_Resize* resize)
-        : loop(new vsthost::HostRunLoop), frame(*loop, resize), peer(new InstancePeer(engine)) {}
-    ~Parts() {
-        if (view) {
-            view->removed();
-            view->setFrame(nullptr);
-            view->release();
-        }
+namespace {
+
+// The controller and the processor's peer of one DSP instance, shared by all of
+// its open UIs as the VST 3 edition's views share one controller: the engine's
+// frames are read once and drawn by every view, and the peer counts every open
+// editor. Made by the first UI of the instance, gone with the last.
+struct InstanceLink {
+    Vst::HostApplication* context = nullptr;
+    InstancePeer* peer = nullptr;
+    MainVSTController* controller = nullptr;
+    int users = 0;
+
+    ~InstanceLink() {
         if (controller) {
             controller->disconnect(peer);
             peer->disconnect(controller);
             controller->terminate();
             controller->release();
         }
-        peer->terminate();
-        peer->release();
-        context->release();
+        if (peer) {
+            peer->terminate();
+            peer->release();
+        }
+        if (context)
+            context->release();
+    }
+};
+
+// The UI thread's links, by engine record; hosts make and free UIs on one thread.
+std::map<GuardedEngine*, std::unique_ptr<InstanceLink>>& instanceLinks() {
+    static std::map<GuardedEngine*, std::unique_ptr<InstanceLink>> links;
+    return links;
+}
+
+// The instance's link, made and connected if this is its first UI; null when
+// the controller can't be made.
+InstanceLink* useInstanceLink(GuardedEngine& engine) {
+    auto& links = instanceLinks();
+    auto found = links.find(&engine);
+    if (found == links.end()) {
+        auto link = std::make_unique<InstanceLink>();
+        link->context = new Vst::HostApplication;
+        link->peer = new InstancePeer(engine);
+        if (link->peer->initialize(link->context) != kResultOk)
+            return nullptr;
+        link->controller = static_cast<MainVSTController*>(
+            static_cast<Vst::IEditController*>(MainVSTController::createInstance(nullptr)));
+        if (link->controller->initialize(link->context) != kResultOk ||
+            link->peer->connect(link->controller) != kResultOk ||
+            link->controller->connect(link->peer) != kResultOk)
+            return nullptr;
+        found = links.emplace(&engine, std::move(link)).first;
+    }
+    ++found->second->users;
+    return found->second.get();
+}
+
+void releaseInstanceLink(GuardedEngine* engine) {
+    auto& links = instanceLinks();
+    const auto found = links.find(engine);
+    if (found != links.end() && --found->second->users <= 0)
+        links.erase(found);
+}
+
+} // namespace
+
+struct EditorWindow::Parts {
+    explicit Parts(const LV2UI_Resize* resize)
+        : loop(new vsthost::HostRunLoop), frame(*loop, resize) {}
+    ~Parts() {
+        // The view first: closing, it tells the peer and leaves the controller's list.
+        if (view) {
+            view->removed();
+            view->setFrame(nullptr);
+            view->release();
+        }
+        if (engine)
+            releaseInstanceLink(engine);
         loop->release();
     }
     Parts(const Parts&) = delete;
@@ -100,9 +160,8 @@ struct EditorWindow::Parts {
 
     vsthost::HostRunLoop* loop;
     ResizingFrame frame;
-    Vst::HostApplication* context = new Vst::HostApplication;
-    InstancePeer* peer;
-    MainVSTController* controller = nullptr;
+    // Set once the instance's link counts this window among its users.
+    GuardedEngine* engine = nullptr;
     IPlugView* view = nullptr;
 };
 
@@ -115,17 +174,12 @@ std::unique_ptr<EditorWindow> EditorWindow::open(GuardedEngine& engine, uintptr_
     if (!parent)
         return nullptr;
     MainVSTController::setEditorFactory(&createEditorView);
-    auto parts = std::make_unique<Parts>(engine, resize);
-    if (parts->peer->initialize(parts->context) != kResultOk)
+    auto parts = std::make_unique<Parts>(resize);
+    InstanceLink* link = useInstanceLink(engine);
+    if (!link)
         return nullptr;
-    parts->controller = static_cast<MainVSTController*>(
-        static_cast<Vst::IEditController*>(MainVSTController::createInstance(nullptr)));
-    if (parts->controller->initialize(parts->context) != kResultOk)
-        return nullptr;
-    if (parts->peer->connect(parts->controller) != kResultOk ||
-        parts->controller->connect(parts->peer) != kResultOk)
-        return nullptr;
-    parts->view = parts->controller->createView(Vst::ViewType::kEditor);
+    parts->engine = &engine;
+    parts->view = link->controller->createView(Vst::ViewType::kEditor);
     if (!parts->view || parts->view->setFrame(&parts->frame) != kResultOk)
         return nullptr;
     // Given before the window opens, the scale sizes the window from the start.

@@ -1,8 +1,9 @@
 #pragma once
 // The LV2 UI: the plug-in's editor, made by the VST 3 controller as for any
-// host, embedded in the LV2 host's window. The controller talks to an
-// InstancePeer instead of a processor; the editor's descriptor handlers and
-// timers run on a run loop that the host's idle calls turn.
+// host, embedded in the LV2 host's window. The controller, one for all UIs of
+// a DSP instance, talks to an InstancePeer instead of a processor; the
+// editor's descriptor handlers and timers run on a run loop that the host's
+// idle calls turn.
 
 #include <cstdint>
 #include <memory>

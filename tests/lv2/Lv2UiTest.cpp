@@ -44,7 +44,7 @@ struct Offer {
 class Lv2Ui : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        server = new XvfbServer("1280x800x24");
+        server = new XvfbServer("1600x1200x24");
         suil_init(nullptr, nullptr, SUIL_ARG_NONE);
     }
     static void TearDownTestSuite() {
@@ -80,7 +80,7 @@ class Lv2Ui : public ::testing::Test {
     }
 
     // The UI through suil, as a host loads an X11 UI into an X11 window.
-    SuilInstance* instantiate(const Offer& offer) {
+    SuilInstance* instantiate(const Offer& offer, Window into = 0) {
         const LilvPlugin* lumipane = world.plugin();
         LilvUIs* uis = lilv_plugin_get_uis(lumipane);
         LilvNode* uiUri = lilv_new_uri(world.world(), kUiUri);
@@ -109,7 +109,7 @@ class Lv2Ui : public ::testing::Test {
                   }};
         LV2_Feature instanceFeature{LV2_INSTANCE_ACCESS_URI,
                                     lilv_instance_get_handle(plugin->instance())};
-        LV2_Feature parentFeature{LV2_UI__parent, reinterpret_cast<void*>(parent)};
+        LV2_Feature parentFeature{LV2_UI__parent, reinterpret_cast<void*>(into ? into : parent)};
         LV2_Feature resizeFeature{LV2_UI__resize, &resize};
         LV2_Feature mapFeature{LV2_URID__map, world.urids().mapFeatureData()};
         LV2_Feature optionsFeature{LV2_OPTIONS__options, options};
@@ -304,6 +304,54 @@ TEST_F(Lv2Ui, AScaleSetThroughTheOptionsInterfaceResizesTheOpenWindow) {
     // An option list without the scale is not one the UI knows.
     const LV2_Options_Option none[] = {{LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
     EXPECT_EQ(interface->set(suil_instance_get_handle(ui), none), LV2_OPTIONS_ERR_UNKNOWN);
+}
+
+TEST_F(Lv2Ui, TwoUisOfOneInstanceBothDrawWhatRunPlaysUntilOneCloses) {
+    open();
+    const Window firstChild = child;
+    const Window secondParent =
+        XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 600, 480, 288, 0, 0, 0);
+    // Beside the first, not over it: covered pixels can't be read back.
+    XMapWindow(host, secondParent);
+    XSync(host, False);
+    SuilInstance* second = instantiate({}, secondParent);
+    ASSERT_NE(second, nullptr);
+    const Window secondChild =
+        Window(reinterpret_cast<uintptr_t>(suil_instance_get_widget(second)));
+    const auto idleBoth = [&](int ms) {
+        for (int waited = 0; waited < ms; waited += 5) {
+            idleInterface->idle(suil_instance_get_handle(ui));
+            idleInterface->idle(suil_instance_get_handle(second));
+            usleep(5000);
+        }
+    };
+
+    child = secondChild;
+    for (int waited = 0; waited < 3000 && luminance(pixel(6, 280)) <= 60; waited += 5)
+        idleBoth(5);
+    ASSERT_GT(luminance(pixel(6, 280)), 60) << "the second window shows its first picture";
+
+    // One frame ring for the instance: both windows get every frame.
+    uint32_t rows[16] = {};
+    rows[1] = 0xF00F;
+    plugin->addMidi(0, dotPageMessage(0, rows));
+    plugin->run(256);
+    idleBoth(200);
+    for (const Window window : {firstChild, secondChild}) {
+        child = window;
+        expectDots(rows, 1.0);
+    }
+
+    // The one left open goes on drawing.
+    suil_instance_free(second);
+    child = firstChild;
+    uint32_t next[16] = {};
+    next[14] = 0x0180;
+    plugin->addMidi(0, dotPageMessage(0, next));
+    plugin->run(256);
+    idleFor(200);
+    expectDots(next, 1.0);
+    XDestroyWindow(host, secondParent);
 }
 
 TEST_F(Lv2Ui, WithoutInstanceAccessOrAParentWindowNoUiIsMade) {
