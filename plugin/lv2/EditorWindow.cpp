@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 
 #include <map>
+#include <memory>
 
 #include "HostRunLoop.h"
 #include "InstancePeer.h"
@@ -82,7 +83,9 @@ namespace {
 // frames are read once and drawn by every view, and the peer counts every open
 // editor. Made by the first UI of the instance, gone with the last.
 struct InstanceLink {
-    Vst::HostApplication* context = nullptr;
+    // Deleted outright after both parts are terminated, as the project's hosts do:
+    // the SDK's own classes take references to it that they never give back.
+    std::unique_ptr<Vst::HostApplication> context;
     InstancePeer* peer = nullptr;
     MainVSTController* controller = nullptr;
     int users = 0;
@@ -98,8 +101,6 @@ struct InstanceLink {
             peer->terminate();
             peer->release();
         }
-        if (context)
-            context->release();
     }
 };
 
@@ -116,13 +117,13 @@ InstanceLink* useInstanceLink(GuardedEngine& engine) {
     auto found = links.find(&engine);
     if (found == links.end()) {
         auto link = std::make_unique<InstanceLink>();
-        link->context = new Vst::HostApplication;
+        link->context = std::make_unique<Vst::HostApplication>();
         link->peer = new InstancePeer(engine);
-        if (link->peer->initialize(link->context) != kResultOk)
+        if (link->peer->initialize(link->context.get()) != kResultOk)
             return nullptr;
         link->controller = static_cast<MainVSTController*>(
             static_cast<Vst::IEditController*>(MainVSTController::createInstance(nullptr)));
-        if (link->controller->initialize(link->context) != kResultOk ||
+        if (link->controller->initialize(link->context.get()) != kResultOk ||
             link->peer->connect(link->controller) != kResultOk ||
             link->controller->connect(link->peer) != kResultOk)
             return nullptr;

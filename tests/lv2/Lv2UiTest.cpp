@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,6 +47,9 @@ class Lv2Ui : public ::testing::Test {
     static void SetUpTestSuite() {
         server = new XvfbServer("1600x1200x24");
         suil_init(nullptr, nullptr, SUIL_ARG_NONE);
+        // Kept mapped after suil closes it, with the libraries it brought (fontconfig):
+        // leak reports can then name their frames, and the suppressions match them.
+        dlopen(LUMIPANE_LV2_BUNDLE_PATH "/LUMIPANE_ui.so", RTLD_NOW | RTLD_NODELETE);
     }
     static void TearDownTestSuite() {
         delete server;
