@@ -6,6 +6,8 @@
 namespace lumipane::lv2 {
 
 inline constexpr const char* kPluginUri = "urn:murelight:lumipane";
+// The editor window (an X11 UI in a binary of its own).
+inline constexpr const char* kUiUri = "urn:murelight:lumipane#ui";
 inline constexpr const char* kStateKeyUri = "urn:murelight:lumipane#record";
 
 // Port indexes, as lumipane.ttl numbers them.

@@ -2,17 +2,12 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <new>
 #include <string>
 
 #include "BlockStep.h"
-#include "Clipboard.h"
-#include "Commands.h"
 #include "EngineState.h"
-#include "FrameCapture.h"
 #include "HostInput.h"
-#include "MessageFiles.h"
 #include "MessageIds.h"
 #include "PluginIds.h"
 #include "StateBuffer.h"
@@ -24,15 +19,7 @@ using namespace Steinberg::Vst;
 
 namespace lumipane {
 
-const MainVSTProcessor::MessageRoute MainVSTProcessor::routes[] = {
-    {msg::kEditorOpen, &MainVSTProcessor::onEditorOpen},
-    {msg::kEditorClose, &MainVSTProcessor::onEditorClose},
-    {msg::kEditorTimer, &MainVSTProcessor::onEditorTimer},
-    {msg::kValueChange, &MainVSTProcessor::onValueChange},
-    {msg::kFileSelect, &MainVSTProcessor::onFileSelect},
-};
-
-MainVSTProcessor::MainVSTProcessor() {
+MainVSTProcessor::MainVSTProcessor() : editorPeer(*this) {
     setControllerClass(kControllerUID);
 }
 
@@ -58,8 +45,7 @@ tresult PLUGIN_API MainVSTProcessor::initialize(FUnknown* context) {
             engine = new GuardedEngine;
         if (!pending)
             pending = std::make_unique<PendingBlocks>();
-        if (!clipboard)
-            clipboard = makeSystemClipboard();
+        editorPeer.prepare(engine);
     } catch (const std::bad_alloc&) {
         return kOutOfMemory;
     }
@@ -71,19 +57,19 @@ tresult PLUGIN_API MainVSTProcessor::initialize(FUnknown* context) {
             resetEngine(*engine);
             engine->frameResetPending.store(false);
             // Editors still open keep receiving frames.
-            engine->editorOpen = openEditors > 0;
+            engine->editorOpen = editorPeer.openEditorCount() > 0;
         }
         setSampleRate(*engine, float(processSetup.sampleRate));
     }
     // The editor reads the record as it attaches, so the lock is released first.
-    reofferEngineToOpenEditors();
+    editorPeer.reofferEngineToOpenEditors();
     return kResultOk;
 }
 
 tresult PLUGIN_API MainVSTProcessor::connect(IConnectionPoint* other) {
     const tresult result = AudioEffect::connect(other);
     if (result == kResultOk)
-        reofferEngineToOpenEditors();
+        editorPeer.reofferEngineToOpenEditors();
     return result;
 }
 
@@ -214,7 +200,7 @@ tresult PLUGIN_API MainVSTProcessor::setState(IBStream* stream) {
         if (result == StateResult::Ok)
             discardDeferredInput(*engine);
     }
-    sendEngineAddress(msg::kProcessorSetState);
+    editorPeer.sendEngineAddress(msg::kProcessorSetState);
     return result == StateResult::Ok ? kResultOk : kResultFalse;
 }
 
@@ -229,239 +215,17 @@ tresult PLUGIN_API MainVSTProcessor::getState(IBStream* stream) {
     // A stream that refuses the record is reported: the host would otherwise
     // store a project that can't restore this instance.
     const bool written = buffer.drainTo(*stream);
-    sendEngineAddress(msg::kProcessorGetState);
+    editorPeer.sendEngineAddress(msg::kProcessorGetState);
     return written ? kResultOk : kResultFalse;
-}
-
-bool MainVSTProcessor::sendEngineAddress(const char* messageId) {
-    IMessage* message = allocateMessage();
-    if (!message)
-        return false;
-    message->setMessageID(messageId);
-    const DisplayEngine* address = engine;
-    message->getAttributes()->setBinary(msg::kEngineAddress, &address, sizeof(address));
-    sendMessage(message);
-    message->release();
-    return true;
 }
 
 tresult PLUGIN_API MainVSTProcessor::notify(IMessage* message) {
     if (!message)
         return kInvalidArgument;
-    const char* id = message->getMessageID();
-    if (id && engine) {
-        for (const MessageRoute& route : routes) {
-            if (std::strcmp(id, route.id) != 0)
-                continue;
-            // Paths, file contents and clipboard texts need memory; running
-            // out of it must not throw into the host.
-            try {
-                return (this->*route.handler)(message);
-            } catch (const std::bad_alloc&) {
-                return kOutOfMemory;
-            } catch (...) {
-                return kInternalError;
-            }
-        }
-    }
+    tresult result = kResultOk;
+    if (editorPeer.handle(message, result))
+        return result;
     return AudioEffect::notify(message);
-}
-
-tresult MainVSTProcessor::onEditorOpen(IMessage*) {
-    // Every open is counted, so that its close never stops another editor's frames.
-    ++openEditors;
-    offerEngineToEditor();
-    return kResultOk;
-}
-
-void MainVSTProcessor::offerEngineToEditor() {
-    // Without a message the editor can't attach, so no frames are captured.
-    if (!sendEngineAddress(msg::kProcessorOpen))
-        return;
-    UiEngineLock lock(*engine);
-    engine->frameResetPending.store(false);
-    engine->editorOpen = true;
-    engine->framesWritten = 0;
-    engine->framesRead = 0;
-}
-
-void MainVSTProcessor::reofferEngineToOpenEditors() {
-    // Before the host connects (a first initialize, or one after terminate
-    // parted the two) there is no one to tell; connect tells them then.
-    if (openEditors > 0 && engine && getPeer())
-        offerEngineToEditor();
-}
-
-tresult MainVSTProcessor::onEditorClose(IMessage*) {
-    if (openEditors > 0)
-        --openEditors;
-    // Another editor is still open and drawing.
-    if (openEditors > 0)
-        return kResultOk;
-    UiEngineLock lock(*engine);
-    engine->frameResetPending.store(false);
-    engine->editorOpen = false;
-    engine->framesWritten = 0;
-    engine->framesRead = 0;
-    return kResultOk;
-}
-
-tresult MainVSTProcessor::onEditorTimer(IMessage*) {
-    {
-        UiEngineLock lock(*engine);
-        applyPendingFrameReset(*engine);
-        captureDisplayFrame(*engine);
-    }
-    IMessage* answer = allocateMessage();
-    if (answer) {
-        answer->setMessageID(msg::kProcessorTimer);
-        sendMessage(answer);
-        answer->release();
-    }
-    return kResultOk;
-}
-
-tresult MainVSTProcessor::onValueChange(IMessage* message) {
-    IAttributeList* attributes = message->getAttributes();
-    int64 tag = 0;
-    double value = 0.0;
-    if (!attributes || attributes->getInt(msg::kTag, tag) != kResultOk ||
-        attributes->getFloat(msg::kValue, value) != kResultOk)
-        return kResultOk;
-    executeCommand(int32_t(uint32_t(uint64_t(tag))), float(value));
-    return kResultOk;
-}
-
-void MainVSTProcessor::executeCommand(int32_t tag, float value) {
-    if (!engine)
-        return;
-    if (isClipboardCommand(tag)) {
-        // Clipboard I/O runs outside the lock; only taking or building the
-        // message text holds it. These commands are always answered.
-        const int32_t command = tag & 0xFFFF;
-        std::string text;
-        if (command == kTagCopyTextMessage || command == kTagCopyPageMessage) {
-            {
-                UiEngineLock lock(*engine);
-                text = command == kTagCopyTextMessage ? textMessageClipboardText(*engine)
-                                                      : pageMessageClipboardText(*engine);
-            }
-            if (clipboard)
-                clipboard->placeText(text);
-        } else if (clipboard && clipboard->readText(text)) {
-            UiEngineLock lock(*engine);
-            if (command == kTagPasteTextMessage)
-                applyPastedTextMessage(*engine, text);
-            else
-                applyPastedPageMessage(*engine, text);
-        }
-        sendValueUpdate(tag, value);
-        return;
-    }
-    bool answered = false;
-    {
-        UiEngineLock lock(*engine);
-        answered = applyCommand(*engine, *clipboard, tag, value);
-    }
-    if (answered)
-        sendValueUpdate(tag, value);
-}
-
-void MainVSTProcessor::sendValueUpdate(int32_t tag, float value) {
-    IMessage* message = allocateMessage();
-    if (!message)
-        return;
-    message->setMessageID(msg::kValueUpdate);
-    message->getAttributes()->setInt(msg::kTag, int64(tag));
-    message->getAttributes()->setFloat(msg::kValue, double(value));
-    sendMessage(message);
-    message->release();
-}
-
-namespace {
-
-// The path bytes up to the first NUL within the attribute; all of them when
-// there is none.
-std::string pathFromAttribute(const void* data, uint32 size) {
-    const char* bytes = static_cast<const char*>(data);
-    const void* nul = std::memchr(bytes, 0, size);
-    return std::string(bytes, nul ? size_t(static_cast<const char*>(nul) - bytes) : size_t(size));
-}
-
-// "Processor:fileError": the export of `path` failed for `reason`.
-void sendFileError(const ComponentBase& processor, int32_t tag, const std::string& path,
-                   const std::string& reason) {
-    IMessage* message = processor.allocateMessage();
-    if (!message)
-        return;
-    message->setMessageID(msg::kFileError);
-    if (IAttributeList* attributes = message->getAttributes()) {
-        attributes->setInt(msg::kTag, int64(tag));
-        // Both with their terminating NUL, as the editor sends a path.
-        attributes->setBinary(msg::kPath, path.c_str(), uint32(path.size() + 1));
-        attributes->setBinary(msg::kReason, reason.c_str(), uint32(reason.size() + 1));
-    }
-    processor.sendMessage(message);
-    message->release();
-}
-
-} // namespace
-
-tresult MainVSTProcessor::onFileSelect(IMessage* message) {
-    IAttributeList* attributes = message->getAttributes();
-    int64 tag = 0;
-    const void* data = nullptr;
-    uint32 size = 0;
-    if (!attributes || attributes->getInt(msg::kTag, tag) != kResultOk ||
-        attributes->getBinary(msg::kPath, data, size) != kResultOk || (!data && size > 0))
-        return kResultOk;
-    const std::string path = size > 0 ? pathFromAttribute(data, size) : std::string();
-    const int32_t group = int32_t(tag) & 0xFF00;
-
-    if (group == kFileTagImportPage || group == kFileTagImportText) {
-        // The file is read before the engine is locked; sysexFormat changes
-        // only on this thread, so reading it unlocked is safe.
-        const MessageKind kind =
-            group == kFileTagImportPage ? MessageKind::Page : MessageKind::Text;
-        ReceivedMessage received;
-        if (readMessageFile(path.c_str(), kind, engine->sysexFormat, received)) {
-            UiEngineLock lock(*engine);
-            if (kind == MessageKind::Page)
-                applyPageMessage(*engine, received);
-            else
-                applyTextMessage(*engine, received);
-        }
-        IMessage* update = allocateMessage();
-        if (update) {
-            update->setMessageID(msg::kUiUpdate);
-            sendMessage(update);
-            update->release();
-        }
-    } else if (group == kFileTagExportPage || group == kFileTagExportText ||
-               group == kFileTagExportPageAndShow) {
-        const MessageFileType type = messageFileType(path.c_str());
-        // Opened first, as a plain export does: a file that can't be opened
-        // leaves the messages unbuilt. Written after the lock is released.
-        ExportFile file;
-        bool written = file.open(path.c_str(), type);
-        if (written) {
-            std::string content;
-            {
-                UiEngineLock lock(*engine);
-                content = group == kFileTagExportPageAndShow
-                              ? exportPageAndShowContent(*engine, type)
-                              : exportContent(*engine,
-                                              group == kFileTagExportPage ? MessageKind::Page
-                                                                          : MessageKind::Text,
-                                              type);
-            }
-            written = file.commit(content);
-        }
-        // The user chose the file and waits for it: a failure is told, never dropped.
-        if (!written)
-            sendFileError(*this, int32_t(tag), path, file.error());
-    }
-    return kResultOk;
 }
 
 } // namespace lumipane

@@ -7,13 +7,12 @@
 #include <memory>
 
 #include "AudioEffect.h"
+#include "EditorPeer.h"
 #include "EngineGuard.h"
 #include "PendingBlocks.h"
 #include "pluginterfaces/vst/ivstmessage.h"
 
 namespace lumipane {
-
-class Clipboard;
 
 class MainVSTProcessor : public vst::AudioEffect {
   public:
@@ -40,33 +39,7 @@ class MainVSTProcessor : public vst::AudioEffect {
     Steinberg::tresult PLUGIN_API connect(Steinberg::Vst::IConnectionPoint* other) override;
     Steinberg::tresult PLUGIN_API notify(Steinberg::Vst::IMessage* message) override;
 
-    // Applies one editor command and answers it when the command set says so.
-    void executeCommand(int32_t tag, float value);
-    // Sends "GUIEditor:gbValueUpdate" with this tag and value.
-    void sendValueUpdate(int32_t tag, float value);
-
   private:
-    using Handler = Steinberg::tresult (MainVSTProcessor::*)(Steinberg::Vst::IMessage*);
-    struct MessageRoute {
-        const char* id;
-        Handler handler;
-    };
-    static const MessageRoute routes[];
-
-    Steinberg::tresult onEditorOpen(Steinberg::Vst::IMessage* message);
-    Steinberg::tresult onEditorClose(Steinberg::Vst::IMessage* message);
-    Steinberg::tresult onEditorTimer(Steinberg::Vst::IMessage* message);
-    Steinberg::tresult onValueChange(Steinberg::Vst::IMessage* message);
-    Steinberg::tresult onFileSelect(Steinberg::Vst::IMessage* message);
-
-    // Sends a message carrying the engine's address in "gbset"; false when no
-    // message could be created.
-    bool sendEngineAddress(const char* messageId);
-    // Sends "Processor:openGUI" and starts the frames an open editor draws.
-    void offerEngineToEditor();
-    // Offers the engine again to editors still open after a disconnect or a
-    // terminate, which detached them from it; they would otherwise stay blank.
-    void reofferEngineToOpenEditors();
     // Processing thread: forgets the pending input when the UI thread has
     // restored or reactivated the engine since it was stored.
     void dropStaleInput();
@@ -78,11 +51,10 @@ class MainVSTProcessor : public vst::AudioEffect {
     bool bypass = false;
     // The engine's input generation that the pending blocks belong to.
     uint32_t pendingGeneration = 0;
-    // Editors opened and not yet closed ("GUIEditor:openGUI" less "GUIEditor:closeGUI").
-    int32_t openEditors = 0;
     GuardedEngine* engine = nullptr;
     std::unique_ptr<PendingBlocks> pending;
-    std::unique_ptr<Clipboard> clipboard;
+    // Answers the editors' messages against `engine`.
+    EditorPeer editorPeer;
 };
 
 } // namespace lumipane

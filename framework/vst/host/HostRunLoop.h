@@ -32,6 +32,9 @@ class HostRunLoop : public Steinberg::Linux::IRunLoop {
 
     // Waits for descriptors and fires due timers for `ms` milliseconds.
     void runFor(int ms);
+    // Serves the descriptors that are ready and the timers that are due, without waiting
+    // (a host's idle call).
+    void runPending() { runOnce(0); }
     // Runs until `done` is true or `timeoutMs` passed; returns `done()`.
     bool runUntil(const std::function<bool()>& done, int timeoutMs);
     size_t handlerCount() const { return handlers.size(); }
