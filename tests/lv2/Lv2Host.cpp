@@ -36,7 +36,7 @@ const char* UridMap::unmap(LV2_URID urid) const {
 }
 
 Lv2World::Lv2World() : lilvWorld(lilv_world_new()) {
-    // Only the system's specifications: a LUMIPANE.lv2 installed in ~/.lv2
+    // Only the system's LV2 vocabularies (/usr/lib/lv2): a LUMIPANE.lv2 in ~/.lv2
     // would otherwise stand beside the built one under the same URI.
     LilvNode* path = lilv_new_string(lilvWorld, "/usr/lib/lv2");
     lilv_world_set_option(lilvWorld, LILV_OPTION_LV2_PATH, path);

@@ -1,5 +1,5 @@
 #pragma once
-// A small LV2 host for the tests, on lilv: the system's LV2 specifications
+// A small LV2 host for the tests, on lilv: the system's LV2 vocabularies
 // and the built LUMIPANE.lv2 bundle in one world, a URID map, and instances
 // run block by block with an atom sequence of MIDI events.
 

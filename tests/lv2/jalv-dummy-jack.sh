@@ -15,7 +15,7 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; for f in "$scratch"/*.log; do echo "== $f"; cat "$f"; done; exit 1; }
 
-# Only this bundle beside the system's specifications.
+# Only this bundle beside the system's LV2 vocabularies.
 mkdir "$scratch/lv2" && ln -s "$(cd "$bundle" && pwd)" "$scratch/lv2/LUMIPANE.lv2"
 export LV2_PATH="$scratch/lv2:/usr/lib/lv2"
 export JACK_DEFAULT_SERVER="lumipane-lv2-test-$$"
