@@ -3,29 +3,14 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "WideArguments.h"
 
 #ifdef _WIN32
-#include <windows.h>
 
-namespace {
-
-std::string utf8FromWide(const wchar_t* text) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 1)
-        return {};
-    std::string out(std::size_t(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
-    out.pop_back(); // the terminator
-    return out;
-}
-
-} // namespace
-
+// UTF-16 arguments, whatever the system's code page; the options make wide paths of them.
 int wmain(int argc, wchar_t** argv) {
-    std::vector<std::string> arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.push_back(utf8FromWide(argv[i]));
-    return dotreel::runCommandLine(arguments, std::cout, std::cerr);
+    return dotreel::runCommandLine(lumipane::tools::utf8Arguments(argc, argv, 0), std::cout,
+                                   std::cerr);
 }
 
 #else

@@ -5,10 +5,10 @@
 #include "PictureFile.h"
 #include "PngPicture.h"
 #include "SongPlayer.h"
+#include "SongProgress.h"
 #include "ToolConventions.h"
 #include "Utf8Path.h"
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -62,9 +62,9 @@ int writeSongPictures(PluginSession& session, const Song& song, const PlayOption
     interrupted = 0;
     void (*previousHandler)(int) = std::signal(SIGINT, onPictureInterrupt);
     const int64_t songMillis = song.endSample * 1000 / kSampleRate;
-    const int64_t endOfRange = options.toMillis >= 0 ? options.toMillis : songMillis;
-    const bool showProgress = streams.errIsTerminal && endOfRange - options.fromMillis >= 20000;
-    auto lastProgress = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    SongProgress progress(streams.err, streams.errIsTerminal, options.fromMillis,
+                          options.toMillis >= 0 ? options.toMillis : songMillis,
+                          gif ? "GIF" : "PNGs");
     int64_t pngCount = 0;
     int64_t lastMillis = -1;
     bool cut = false;
@@ -83,18 +83,7 @@ int writeSongPictures(PluginSession& session, const Song& song, const PlayOption
             return true;
         const bool first = lastMillis < 0;
         lastMillis = played.songMillis;
-        if (showProgress) {
-            const auto now = std::chrono::steady_clock::now();
-            if (now - lastProgress >= std::chrono::milliseconds(200)) {
-                lastProgress = now;
-                const int64_t span = std::max<int64_t>(1, endOfRange - options.fromMillis);
-                const int64_t percent =
-                    std::min<int64_t>(100, (played.songMillis - options.fromMillis) * 100 / span);
-                std::fprintf(streams.err, "\rwriting %s %3lld%%\x1b[K", gif ? "GIF" : "PNGs",
-                             (long long)percent);
-                std::fflush(streams.err);
-            }
-        }
+        progress.reached(played.songMillis);
         if (gif) {
             if ((first || changed) &&
                 !movie->addFrame(canvas->pixels(), played.songMillis, error)) {
@@ -118,8 +107,7 @@ int writeSongPictures(PluginSession& session, const Song& song, const PlayOption
     };
     playSong(session, song, options.atMillis, sink);
     std::signal(SIGINT, previousHandler);
-    if (showProgress)
-        std::fputs("\r\x1b[K", streams.err);
+    progress.finish();
 
     if (!failure.empty())
         return fail(failedSubject, failure);

@@ -2,12 +2,11 @@
 
 #include "EditorCanvas.h"
 #include "SongPlayer.h"
+#include "SongProgress.h"
 #include "ToolConventions.h"
 #include "Utf8Path.h"
 #include "VideoFile.h"
 
-#include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 
@@ -60,9 +59,8 @@ int writeSongVideo(PluginSession& session, const Song& song, const PlayOptions& 
     interrupted = 0;
     void (*previousHandler)(int) = std::signal(SIGINT, onVideoInterrupt);
     const int64_t songMillis = song.endSample * 1000 / kSampleRate;
-    const int64_t endOfRange = options.toMillis >= 0 ? options.toMillis : songMillis;
-    const bool showProgress = streams.errIsTerminal && endOfRange - options.fromMillis >= 20000;
-    auto lastProgress = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    SongProgress progress(streams.err, streams.errIsTerminal, options.fromMillis,
+                          options.toMillis >= 0 ? options.toMillis : songMillis, "video");
     bool any = false;
     bool cut = false;
     std::string failure;
@@ -77,17 +75,7 @@ int writeSongVideo(PluginSession& session, const Song& song, const PlayOptions& 
         const bool changed = canvas->read();
         if (played.songMillis < options.fromMillis)
             return true;
-        if (showProgress) {
-            const auto now = std::chrono::steady_clock::now();
-            if (now - lastProgress >= std::chrono::milliseconds(200)) {
-                lastProgress = now;
-                const int64_t span = std::max<int64_t>(1, endOfRange - options.fromMillis);
-                const int64_t percent =
-                    std::min<int64_t>(100, (played.songMillis - options.fromMillis) * 100 / span);
-                std::fprintf(streams.err, "\rwriting video %3lld%%\x1b[K", (long long)percent);
-                std::fflush(streams.err);
-            }
-        }
+        progress.reached(played.songMillis);
         // The first picture is whole even when the editor showed it before --from.
         if (!video->addFrame(canvas->pixels(), changed || !any, error)) {
             failure = error;
@@ -101,8 +89,7 @@ int writeSongVideo(PluginSession& session, const Song& song, const PlayOptions& 
     pace.fromMillis = options.fromMillis;
     playSong(session, song, {}, sink, {}, pace);
     std::signal(SIGINT, previousHandler);
-    if (showProgress)
-        std::fputs("\r\x1b[K", streams.err);
+    progress.finish();
 
     if (!failure.empty())
         return fail(failure);
