@@ -323,7 +323,10 @@ class Session {
             stream->write(const_cast<uint8_t*>(bytes.data()), int32(bytes.size()), &written);
         stream->seek(0, IBStream::kIBSeekSet, nullptr);
         const tresult result = component->setState(stream);
-        const bool valid = bytes.size() >= size_t(kStateSize) && bytes[0] >= kStateVersion;
+        // A whole .vstpreset file, header first, is refused whatever follows.
+        const bool presetFile = bytes.size() >= 4 && std::memcmp(bytes.data(), "VST3", 4) == 0;
+        const bool valid = bytes.size() >= size_t(kStateSize) && bytes[0] >= kStateVersion &&
+                           !presetFile;
         FUZZ_CHECK((result == kResultOk) == valid);
     }
 

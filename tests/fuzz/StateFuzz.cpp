@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "Commands.h"
@@ -97,7 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     const int64_t lastStart = int64_t(piece) * ((kStateSize - 1) / piece);
     const bool streamHolds = failAfter < 0 || failAfter > lastStart;
     const bool complete = content.size() >= size_t(kStateSize) && streamHolds;
-    const bool expected = complete && content[0] >= kStateVersion;
+    // A whole .vstpreset file, header first, is refused whatever follows.
+    const bool presetFile = content.size() >= 4 && std::memcmp(content.data(), "VST3", 4) == 0;
+    const bool expected = complete && content[0] >= kStateVersion && !presetFile;
     FUZZ_CHECK((result == StateResult::Ok) == expected);
     if (!expected) {
         FUZZ_CHECK(engineImage(engine) == before);
