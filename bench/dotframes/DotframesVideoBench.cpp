@@ -38,28 +38,28 @@ namespace fs = std::filesystem;
 
 constexpr int kFramesPerSecond = 30;
 
-struct VideoSpec {
+struct TestClip {
     const char* name;
     int width, height;
     int seconds;
 };
-constexpr VideoSpec kMusicVideo{"music-video.mp4", 480, 360, 3 * 60 + 40};
-constexpr VideoSpec kFullHd{"full-hd.mp4", 1920, 1080, 20};
+constexpr TestClip kMusicVideo{"music-video.mp4", 480, 360, 3 * 60 + 40};
+constexpr TestClip kFullHd{"full-hd.mp4", 1920, 1080, 20};
 
 // The luma plane of frame `index`; chroma stays neutral.
-void drawFrame(const VideoSpec& spec, int index, AVFrame* frame,
+void drawFrame(const TestClip& clip, int index, AVFrame* frame,
                const std::vector<std::uint8_t>& noise) {
     const double t = double(index) / kFramesPerSecond;
-    const double scale = spec.width / 480.0;
-    const double discX = spec.width / 2 + 140 * scale * std::cos(t * 1.3);
-    const double discY = spec.height / 2 + 100 * scale * std::sin(t * 1.3);
+    const double scale = clip.width / 480.0;
+    const double discX = clip.width / 2 + 140 * scale * std::cos(t * 1.3);
+    const double discY = clip.height / 2 + 100 * scale * std::sin(t * 1.3);
     const double radius = 60 * scale;
     const int bandWidth = int(120 * scale);
-    const int bandX = int(t * 90 * scale) % (spec.width + bandWidth) - bandWidth;
+    const int bandX = int(t * 90 * scale) % (clip.width + bandWidth) - bandWidth;
     const int noiseX = int(360 * scale), noiseY = int(40 * scale);
-    for (int y = 0; y < spec.height; ++y) {
+    for (int y = 0; y < clip.height; ++y) {
         std::uint8_t* row = frame->data[0] + std::ptrdiff_t(y) * frame->linesize[0];
-        for (int x = 0; x < spec.width; ++x) {
+        for (int x = 0; x < clip.width; ++x) {
             int level = 120 + int(100 * std::sin((x + y) * 0.004 / scale + t * 0.5));
             const double dx = x - discX, dy = y - discY;
             if (dx * dx + dy * dy < radius * radius)
@@ -72,13 +72,13 @@ void drawFrame(const VideoSpec& spec, int index, AVFrame* frame,
         }
     }
     for (int plane = 1; plane < 3; ++plane)
-        for (int y = 0; y < spec.height / 2; ++y)
+        for (int y = 0; y < clip.height / 2; ++y)
             std::fill_n(frame->data[plane] + std::ptrdiff_t(y) * frame->linesize[plane],
-                        spec.width / 2, std::uint8_t(128));
+                        clip.width / 2, std::uint8_t(128));
 }
 
 // Encodes the video frame by frame, so its length costs no memory here either.
-void writeVideo(const VideoSpec& spec, const fs::path& path) {
+void writeVideo(const TestClip& clip, const fs::path& path) {
     const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
     AVFormatContext* output = nullptr;
     if (codec == nullptr ||
@@ -86,8 +86,8 @@ void writeVideo(const VideoSpec& spec, const fs::path& path) {
         throw std::runtime_error("no libx264 or MP4 muxer");
     AVStream* stream = avformat_new_stream(output, nullptr);
     AVCodecContext* context = avcodec_alloc_context3(codec);
-    context->width = spec.width;
-    context->height = spec.height;
+    context->width = clip.width;
+    context->height = clip.height;
     context->pix_fmt = AV_PIX_FMT_YUV420P;
     context->time_base = AVRational{1, kFramesPerSecond};
     context->framerate = AVRational{kFramesPerSecond, 1};
@@ -101,8 +101,8 @@ void writeVideo(const VideoSpec& spec, const fs::path& path) {
          avformat_write_header(output, nullptr) >= 0;
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
-    frame->width = spec.width;
-    frame->height = spec.height;
+    frame->width = clip.width;
+    frame->height = clip.height;
     frame->format = AV_PIX_FMT_YUV420P;
     ok = ok && av_frame_get_buffer(frame, 0) >= 0;
     std::vector<std::uint8_t> noise(64 * 64);
@@ -116,10 +116,10 @@ void writeVideo(const VideoSpec& spec, const fs::path& path) {
             ok = av_interleaved_write_frame(output, packet) >= 0;
         }
     };
-    const int frames = spec.seconds * kFramesPerSecond;
+    const int frames = clip.seconds * kFramesPerSecond;
     for (int i = 0; ok && i < frames; ++i) {
         ok = av_frame_make_writable(frame) >= 0;
-        drawFrame(spec, i, frame, noise);
+        drawFrame(clip, i, frame, noise);
         frame->pts = i;
         ok = ok && avcodec_send_frame(context, frame) >= 0;
         drain();
@@ -147,10 +147,10 @@ const fs::path& videoFolder() {
     return folder;
 }
 
-fs::path video(const VideoSpec& spec) {
-    const fs::path path = videoFolder() / spec.name;
+fs::path video(const TestClip& clip) {
+    const fs::path path = videoFolder() / clip.name;
     if (!fs::exists(path))
-        writeVideo(spec, path);
+        writeVideo(clip, path);
     return path;
 }
 
@@ -168,9 +168,9 @@ std::vector<std::string> arguments(const fs::path& input, const fs::path& output
 }
 
 // In-process through the library: the speed of the real path on one core.
-void convertVideo(benchmark::State& state, const VideoSpec& spec) {
-    const fs::path input = video(spec);
-    const fs::path output = videoFolder() / (std::string(spec.name) + ".mid");
+void convertVideo(benchmark::State& state, const TestClip& clip) {
+    const fs::path input = video(clip);
+    const fs::path output = videoFolder() / (std::string(clip.name) + ".mid");
     double seconds = 0, cpuSeconds = 0;
     for (auto _ : state) {
         std::ostringstream out, errors;
@@ -188,11 +188,11 @@ void convertVideo(benchmark::State& state, const VideoSpec& spec) {
         seconds += elapsed;
     }
     const double runs = double(state.iterations());
-    state.counters["frames/s"] = spec.seconds * kFramesPerSecond * runs / seconds;
-    state.counters["x_realtime"] = spec.seconds * runs / seconds;
+    state.counters["frames/s"] = clip.seconds * kFramesPerSecond * runs / seconds;
+    state.counters["x_realtime"] = clip.seconds * runs / seconds;
     // On a shared machine the wall clock counts other programs' turns too; the
     // processor time is what one core of our own spends.
-    state.counters["x_realtime_cpu"] = spec.seconds * runs / cpuSeconds;
+    state.counters["x_realtime_cpu"] = clip.seconds * runs / cpuSeconds;
     state.counters["video_MB"] = double(fs::file_size(input)) / 1e6;
 }
 
