@@ -1,12 +1,14 @@
 // The hand conversion of the editor's picture at scale 2: BT.709 limited-range values
-// of known colours, each pixel as a 2 x 2 luma block and one chroma sample, and only
-// the rows asked for written (the others keep the picture before).
+// of known colours, each pixel as a 2 x 2 luma block and one chroma sample, only the
+// rows asked for written (the others keep the picture before), and a picture's
+// changes converted alone giving the planes of the whole picture converted.
 
 #include "DoubledYuv.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <vector>
 
 namespace lumipane::play {
@@ -66,6 +68,80 @@ TEST(DoubledYuv, WritesEachPixelAsFourLumaSamplesAndOneChromaOnlyInTheRowsAsked)
         EXPECT_EQ(u[size_t(row * kCStride + kWidth)], kOld);
         EXPECT_EQ(v[size_t(row * kCStride + kWidth)], kOld);
     }
+}
+
+struct Planes {
+    // Strides wider than the rows, so that writes past a row show.
+    int width, height;
+    int yStride = 2 * width + 3;
+    int cStride = width + 2;
+    std::vector<uint8_t> y = std::vector<uint8_t>(size_t(yStride) * 2 * size_t(height), 7);
+    std::vector<uint8_t> u = std::vector<uint8_t>(size_t(cStride) * size_t(height), 7);
+    std::vector<uint8_t> v = std::vector<uint8_t>(size_t(cStride) * size_t(height), 7);
+    YuvPlanes view() { return {y.data(), u.data(), v.data(), yStride, cStride, cStride}; }
+};
+
+TEST(DoubledYuv, ChangesAloneGiveThePlanesOfTheWholeNewPicture) {
+    // 19 wide: the blocks compared at once end inside the row.
+    constexpr int kWidth = 19;
+    constexpr int kHeight = 6;
+    const uint32_t colours[] = {0xFF102030, 0xFFE0F0C0, 0xFF000000, 0xFF7F7F7F, 0x00E0F0C0};
+    std::mt19937 random(5);
+    std::vector<uint32_t> before(size_t(kWidth * kHeight));
+    for (uint32_t& pixel : before)
+        pixel = colours[random() % 4];
+    struct Change {
+        int x, row;
+    };
+    // First and last pixels, both sides of a block's edge, a whole row, the last row.
+    std::vector<Change> changes = {{0, 0}, {18, 0}, {7, 2}, {8, 2}, {15, 3}, {16, 3}, {18, 5}};
+    for (int x = 0; x < kWidth; ++x)
+        changes.push_back({x, 4});
+    std::vector<uint32_t> after = before;
+    for (const Change& c : changes) {
+        uint32_t& pixel = after[size_t(c.row * kWidth + c.x)];
+        pixel = pixel == colours[0] ? colours[1] : colours[0];
+    }
+    // The same colour with another alpha is the same picture but a different pixel.
+    after[size_t(1 * kWidth + 3)] = before[size_t(1 * kWidth + 3)] == colours[1] ? colours[4]
+                                                                               : colours[1];
+
+    Planes updated{kWidth, kHeight};
+    writeDoubledRows(before.data(), kWidth, 0, kHeight, updated.view());
+    std::vector<uint32_t> shown = before;
+    writeDoubledChanges(after.data(), shown.data(), kWidth, 0, kHeight, updated.view());
+    Planes whole{kWidth, kHeight};
+    writeDoubledRows(after.data(), kWidth, 0, kHeight, whole.view());
+
+    EXPECT_EQ(updated.y, whole.y);
+    EXPECT_EQ(updated.u, whole.u);
+    EXPECT_EQ(updated.v, whole.v);
+    EXPECT_EQ(shown, after);
+}
+
+TEST(DoubledYuv, OnlyThePixelsThatDifferFromTheShownPictureAreWritten) {
+    constexpr int kWidth = 10;
+    constexpr int kHeight = 3;
+    std::vector<uint32_t> pixels(size_t(kWidth * kHeight), 0xFF000000);
+    std::vector<uint32_t> shown = pixels;
+    pixels[size_t(1 * kWidth + 9)] = 0xFFFFFFFF;
+    pixels[size_t(2 * kWidth + 0)] = 0xFFFFFFFF;
+    // Planes holding another picture show which samples were written.
+    Planes planes{kWidth, kHeight};
+    writeDoubledChanges(pixels.data(), shown.data(), kWidth, 0, kHeight, planes.view());
+    for (int row = 0; row < kHeight; ++row)
+        for (int x = 0; x < kWidth; ++x) {
+            const bool changed = (row == 1 && x == 9) || (row == 2 && x == 0);
+            const uint8_t luma = changed ? 235 : 7;
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx)
+                    EXPECT_EQ(planes.y[size_t((2 * row + dy) * planes.yStride + 2 * x + dx)],
+                              luma)
+                        << "row " << row << " x " << x;
+            EXPECT_EQ(planes.u[size_t(row * planes.cStride + x)], changed ? 128 : 7);
+            EXPECT_EQ(planes.v[size_t(row * planes.cStride + x)], changed ? 128 : 7);
+        }
+    EXPECT_EQ(shown, pixels);
 }
 
 } // namespace

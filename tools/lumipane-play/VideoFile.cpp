@@ -3,6 +3,7 @@
 #include "DoubledYuv.h"
 #include "FfmpegErrors.h"
 #include "PictureFile.h"
+#include "PictureHandOver.h"
 #include "VideoSound.h"
 
 extern "C" {
@@ -50,9 +51,13 @@ struct VideoFile::State {
     int height = 0;
     int framesPerSecond = 30;
     int64_t soundCutMillis = -1;
-    int64_t frames = 0;
+    int64_t frames = 0; // encoded, on the encoding thread until it ends
+    // The pictures are encoded on a thread of their own until the video finishes.
+    std::unique_ptr<PictureHandOver> handOver;
+    bool anyAdded = false;
 
     ~State() {
+        handOver.reset();
         sound.reset();
         av_packet_free(&packet);
         av_frame_free(&picture);
@@ -76,20 +81,11 @@ struct VideoFile::State {
     bool encode(AVFrame* frame, std::string& error);
     void doublePicture(const std::vector<uint32_t>& pixels);
     bool sendPicture(std::string& error);
+    bool encodePicture(const std::vector<uint32_t>& pixels, bool changed, std::string& error);
 };
 
 VideoFile::VideoFile() : state(std::make_unique<State>()) {}
 VideoFile::~VideoFile() = default;
-
-int64_t VideoFile::framesWritten() const {
-    return state->frames;
-}
-int VideoFile::outputWidth() const {
-    return state->encoder->width;
-}
-int VideoFile::outputHeight() const {
-    return state->encoder->height;
-}
 
 bool VideoFile::State::openEncoder(const std::string& container, int outWidth, int outHeight,
                                    std::string& error) {
@@ -125,7 +121,11 @@ bool VideoFile::State::openEncoder(const std::string& container, int outWidth, i
         av_dict_set(&options, "b", "0", 0);
     } else {
         av_dict_set(&options, "preset", "ultrafast", 0);
-        av_dict_set(&options, "crf", "20", 0);
+        // One quantizer for every frame: the dots are as sharp in a busy frame as in
+        // a still one, and no look-ahead has to rate the frames (a sixth of the
+        // encoder's time). Busy displays make bigger files than at a constant rate
+        // factor, still ones smaller.
+        av_dict_set(&options, "qp", "22", 0);
     }
     const int result = avcodec_open2(encoder, codec, &options);
     av_dict_free(&options);
@@ -231,6 +231,10 @@ std::unique_ptr<VideoFile> VideoFile::start(const VideoRequest& request, std::st
         return nullptr;
     }
     s.headerWritten = true;
+    s.handOver = std::make_unique<PictureHandOver>(
+        [&s](const std::vector<uint32_t>& pixels, bool changed, std::string& why) {
+            return s.encodePicture(pixels, changed, why);
+        });
     return video;
 }
 
@@ -255,27 +259,25 @@ bool VideoFile::State::encode(AVFrame* frame, std::string& error) {
 }
 
 void VideoFile::State::doublePicture(const std::vector<uint32_t>& pixels) {
+    const YuvPlanes planes{picture->data[0],     picture->data[1],     picture->data[2],
+                           picture->linesize[0], picture->linesize[1], picture->linesize[2]};
+    if (shown.size() != pixels.size()) {
+        writeDoubledRows(pixels.data(), width, 0, height, planes);
+        shown = pixels;
+        return;
+    }
+    // Only the pixels that differ from the picture the planes already hold, between
+    // the first and the last row that differs.
     const size_t w = size_t(width);
     int first = 0;
     int end = height;
-    if (shown.size() == pixels.size()) {
-        // Only the rows between the first and the last that differ from the picture
-        // the planes already hold.
-        while (first < end &&
-               std::memcmp(&pixels[size_t(first) * w], &shown[size_t(first) * w], w * 4) == 0)
-            ++first;
-        while (end > first &&
-               std::memcmp(&pixels[size_t(end - 1) * w], &shown[size_t(end - 1) * w], w * 4) == 0)
-            --end;
-    } else {
-        shown.assign(pixels.size(), 0);
-    }
-    writeDoubledRows(pixels.data(), width, first, end,
-                     YuvPlanes{picture->data[0], picture->data[1], picture->data[2],
-                               picture->linesize[0], picture->linesize[1], picture->linesize[2]});
-    std::copy(pixels.begin() + std::ptrdiff_t(size_t(first) * w),
-              pixels.begin() + std::ptrdiff_t(size_t(end) * w),
-              shown.begin() + std::ptrdiff_t(size_t(first) * w));
+    while (first < end &&
+           std::memcmp(&pixels[size_t(first) * w], &shown[size_t(first) * w], w * 4) == 0)
+        ++first;
+    while (end > first &&
+           std::memcmp(&pixels[size_t(end - 1) * w], &shown[size_t(end - 1) * w], w * 4) == 0)
+        --end;
+    writeDoubledChanges(pixels.data(), shown.data(), width, first, end, planes);
 }
 
 bool VideoFile::State::sendPicture(std::string& error) {
@@ -293,25 +295,32 @@ bool VideoFile::addFrame(const std::vector<uint32_t>& pixels, bool changed, std:
     State& s = *state;
     if (pixels.size() != size_t(s.width) * size_t(s.height))
         return s.fail(error, "picture of the wrong size");
-    if (changed || s.frames == 0) {
+    const bool first = !s.anyAdded;
+    s.anyAdded = true;
+    return s.handOver->add(pixels, changed || first, error);
+}
+
+bool VideoFile::State::encodePicture(const std::vector<uint32_t>& pixels, bool changed,
+                                     std::string& error) {
+    if (changed) {
         // The encoder may still hold the buffer of the frame before (then it is copied,
         // so the rows that did not change stay as they were).
-        if (av_frame_make_writable(s.picture) < 0)
-            return s.fail(error, "out of memory");
+        if (av_frame_make_writable(picture) < 0)
+            return fail(error, "out of memory");
         const uint8_t* source[1] = {reinterpret_cast<const uint8_t*>(pixels.data())};
-        const int stride[1] = {s.width * 4};
-        if (!s.converter) {
-            s.doublePicture(pixels);
-        } else {
-            sws_scale(s.converter, source, stride, 0, s.height, s.picture->data,
-                      s.picture->linesize);
-        }
+        const int stride[1] = {width * 4};
+        if (!converter)
+            doublePicture(pixels);
+        else
+            sws_scale(converter, source, stride, 0, height, picture->data, picture->linesize);
     }
-    return s.sendPicture(error);
+    return sendPicture(error);
 }
 
 bool VideoFile::finish(int64_t endMillis, bool replace, std::string& error) {
     State& s = *state;
+    if (!s.handOver->finish(error))
+        return false;
     if (s.frames == 0)
         return s.fail(error, "no frame to write");
     for (;;) {

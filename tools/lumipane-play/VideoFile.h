@@ -36,16 +36,13 @@ class VideoFile {
     VideoFile& operator=(const VideoFile&) = delete;
 
     // The next frame: `pixels` (0xFFRRGGBB, width x height), or, when not `changed`,
-    // the picture of the frame before again.
+    // the picture of the frame before again. Encoded on a thread of the video's own:
+    // a failure to encode shows in a later call or in finish().
     bool addFrame(const std::vector<uint32_t>& pixels, bool changed, std::string& error);
     // Holds the last picture until `endMillis` of video time or the end of the sound,
     // whichever is later, and gives the file its name (an existing one is replaced
     // only when `replace`).
     bool finish(int64_t endMillis, bool replace, std::string& error);
-
-    int64_t framesWritten() const;
-    int outputWidth() const;
-    int outputHeight() const;
 
   private:
     VideoFile();

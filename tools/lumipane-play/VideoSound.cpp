@@ -12,12 +12,22 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace lumipane::play {
 namespace {
 
 constexpr int kSoundRate = 48000;
+// How many packets the sound may be made ahead of the pictures: about forty seconds
+// of AAC or Opus, a megabyte or two. The further it may run ahead, the better it
+// fills the moments when the picture encoder's threads wait for each other.
+constexpr size_t kPacketsAhead = 2048;
+// "To the end" for the loops that make the sound, safe to scale to samples.
+constexpr int64_t kForever = INT64_MAX / kSoundRate;
 
 // Codecs each container takes as they are.
 bool fitsAsItIs(const AVFormatContext* output, const AVCodecParameters* codec) {
@@ -72,7 +82,24 @@ struct VideoSound::State {
     int64_t samplesEncoded = 0;
     bool encoderFlushed = false;
 
+    // The sound is made on a thread of its own (encoding it costs about as much as
+    // drawing the pictures) and handed over packet by packet; the muxer is only
+    // ever called from the pictures' thread.
+    std::thread maker;
+    std::mutex mutex;
+    std::condition_variable handed; // a packet made or taken, or the maker finished
+    std::deque<AVPacket*> made;     // in `madeTimeBase`, oldest first
+    AVRational madeTimeBase{1, kSoundRate};
+    bool stopping = false;
+    bool makerFinished = false;
+    std::string makerError;
+    int64_t madeEndMillis = 0; // once finished: where the sound ends in video time
+    bool allWritten = false;
+
     ~State() {
+        stopMaker();
+        for (AVPacket*& waiting : made)
+            av_packet_free(&waiting);
         av_packet_free(&packet);
         av_frame_free(&decoded);
         av_frame_free(&toEncode);
@@ -90,7 +117,10 @@ struct VideoSound::State {
     }
 
     bool openEncoding(std::string& error);
-    bool writePacket(std::string& error);
+    void make();
+    void stopMaker();
+    bool handOver(std::string& error);
+    bool writeMade(int64_t millis, std::string& error);
     bool copyUntil(int64_t millis, std::string& error);
     bool encodeUntil(int64_t millis, std::string& error);
     bool queueSamples(const uint8_t* const* data, int count, std::string& error);
@@ -143,6 +173,7 @@ std::unique_ptr<VideoSound> VideoSound::open(const std::string& path, AVFormatCo
         }
         s.outStream->codecpar->codec_tag = 0;
         s.outStream->time_base = s.inStream->time_base;
+        s.madeTimeBase = s.inStream->time_base;
         return sound;
     }
     if (!s.openEncoding(error))
@@ -188,6 +219,7 @@ bool VideoSound::State::openEncoding(std::string& error) {
     if (avcodec_parameters_from_context(outStream->codecpar, encoder) < 0)
         return fail(error, "out of memory");
     outStream->time_base = encoder->time_base;
+    madeTimeBase = encoder->time_base;
 
     AVChannelLayout inLayout{};
     if (decoder->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
@@ -215,7 +247,7 @@ bool VideoSound::State::openEncoding(std::string& error) {
 }
 
 bool VideoSound::ended() const {
-    return state->done;
+    return state->allWritten;
 }
 
 bool VideoSound::copied() const {
@@ -223,28 +255,97 @@ bool VideoSound::copied() const {
 }
 
 int64_t VideoSound::endMillis() const {
-    const State& s = *state;
-    if (s.copying)
-        return s.reachedMillis;
-    return s.samplesEncoded * 1000 / kSoundRate;
+    State& s = *state;
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    return s.madeEndMillis;
 }
 
 bool VideoSound::writeUntil(int64_t millis, std::string& error) {
     State& s = *state;
-    if (s.done)
+    if (s.allWritten)
         return true;
-    return s.copying ? s.copyUntil(millis, error) : s.encodeUntil(millis, error);
+    // Started with the first pictures: the muxer has settled the stream's time base
+    // by then, and a video that fails before costs no sound.
+    if (!s.maker.joinable())
+        s.maker = std::thread([&s] { s.make(); });
+    return s.writeMade(millis, error);
 }
 
-bool VideoSound::State::writePacket(std::string& error) {
-    packet->stream_index = outStream->index;
-    const int result = av_interleaved_write_frame(output, packet);
-    av_packet_unref(packet);
-    if (result < 0 || (output->pb && output->pb->error < 0)) {
-        error = videoPath + ": " + ffmpegError(result < 0 ? result : output->pb->error);
+void VideoSound::State::make() {
+    std::string error;
+    const bool ok = copying ? copyUntil(kForever, error) : encodeUntil(kForever, error);
+    const std::lock_guard<std::mutex> lock(mutex);
+    makerFinished = true;
+    if (!ok && !stopping)
+        makerError = error;
+    madeEndMillis = copying ? reachedMillis : samplesEncoded * 1000 / kSoundRate;
+    handed.notify_all();
+}
+
+void VideoSound::State::stopMaker() {
+    if (!maker.joinable())
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        stopping = true;
+        handed.notify_all();
+    }
+    maker.join();
+}
+
+// The maker's packet to the pictures' thread, waiting while enough are ahead.
+// False when the video is given up.
+bool VideoSound::State::handOver(std::string& error) {
+    AVPacket* copy = av_packet_alloc();
+    if (!copy) {
+        av_packet_unref(packet);
+        return fail(error, "out of memory");
+    }
+    av_packet_move_ref(copy, packet);
+    std::unique_lock<std::mutex> lock(mutex);
+    handed.wait(lock, [this] { return stopping || made.size() < kPacketsAhead; });
+    if (stopping) {
+        lock.unlock();
+        av_packet_free(&copy);
         return false;
     }
+    made.push_back(copy);
+    handed.notify_all();
     return true;
+}
+
+// Writes the packets made that start before `millis` of video time, waiting for
+// the maker where it is behind. The packets' order, and so the file, is the same
+// however the two threads run.
+bool VideoSound::State::writeMade(int64_t millis, std::string& error) {
+    for (;;) {
+        AVPacket* next = nullptr;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            handed.wait(lock, [this] { return !made.empty() || makerFinished; });
+            if (!makerError.empty()) {
+                error = makerError;
+                return false;
+            }
+            if (made.empty()) {
+                allWritten = true;
+                return true;
+            }
+            if (av_rescale_q(made.front()->pts, madeTimeBase, AVRational{1, 1000}) >= millis)
+                return true;
+            next = made.front();
+            made.pop_front();
+            handed.notify_all();
+        }
+        av_packet_rescale_ts(next, madeTimeBase, outStream->time_base);
+        next->stream_index = outStream->index;
+        const int result = av_interleaved_write_frame(output, next);
+        av_packet_free(&next);
+        if (result < 0 || (output->pb && output->pb->error < 0)) {
+            error = videoPath + ": " + ffmpegError(result < 0 ? result : output->pb->error);
+            return false;
+        }
+    }
 }
 
 bool VideoSound::State::copyUntil(int64_t millis, std::string& error) {
@@ -277,9 +378,8 @@ bool VideoSound::State::copyUntil(int64_t millis, std::string& error) {
         reachedMillis =
             std::max(reachedMillis, av_rescale_q(packet->pts + packet->duration,
                                                  inStream->time_base, AVRational{1, 1000}));
-        av_packet_rescale_ts(packet, inStream->time_base, outStream->time_base);
         packet->pos = -1;
-        if (!writePacket(error))
+        if (!handOver(error))
             return false;
     }
     return true;
@@ -424,8 +524,7 @@ bool VideoSound::State::drainEncoder(std::string& error) {
             return true;
         if (result < 0)
             return fail(error, "the sound could not be encoded (" + ffmpegError(result) + ")");
-        av_packet_rescale_ts(packet, encoder->time_base, outStream->time_base);
-        if (!writePacket(error))
+        if (!handOver(error))
             return false;
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The sound of a video: a recording read with FFmpeg's libraries and written into
-// the video's container a little ahead of the pictures, so that the muxer never
-// has to hold much of either. The recording is copied as it is when the container
+// The sound of a video: a recording read with FFmpeg's libraries, made ready on a
+// thread of its own a few seconds ahead of the pictures and written into the
+// video's container just ahead of them, so that the muxer never has to hold much
+// of either. The recording is copied as it is when the container
 // takes its codec and it starts with the video; otherwise it is decoded, moved to
 // its place in the video (silence before a late start, its beginning dropped for an
 // early one) and encoded: AAC in MP4, Opus in WebM and Matroska.
@@ -28,8 +29,8 @@ class VideoSound {
     VideoSound(const VideoSound&) = delete;
     VideoSound& operator=(const VideoSound&) = delete;
 
-    // Writes the sound up to `millis` of video time, or all of it when it ends
-    // before. False with the reason in `error`.
+    // Writes the sound's packets that start before `millis` of video time, or all of
+    // them when it ends before. False with the reason in `error`.
     bool writeUntil(int64_t millis, std::string& error);
     bool ended() const;
     // Video time reached by the sound written so far (its end once ended()).
