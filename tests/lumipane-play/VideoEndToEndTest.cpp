@@ -273,6 +273,25 @@ TEST_F(PlayVideo, FramesShowTheDotsTheEditorShowsAtTheSameSongTime) {
     EXPECT_NE(litDots(editorPng(song, 1.9667), 1), litRows(kHeart));
 }
 
+TEST_F(PlayVideo, TheSameSongAndRecordingGiveTheSameBytes) {
+    // The pictures and the sound are made on threads of their own: however those
+    // run, the packets and their order must not change.
+    const std::string song = busySong();
+    const std::string wav = write("take.wav", toneWav(3.0));
+    std::string first;
+    for (const char* name : {"once.mp4", "twice.mp4", "again.mp4"}) {
+        const std::string out = (dir_ / name).string();
+        const Played played = play({"--video", out, "--scale", "2", "--audio", wav, song});
+        ASSERT_EQ(played.status, 0) << name << ": " << played.err;
+        const std::string bytes = drainFile(out);
+        ASSERT_GT(bytes.size(), 10000u) << name;
+        if (first.empty())
+            first = bytes;
+        else
+            EXPECT_TRUE(bytes == first) << name << " differs from the first video";
+    }
+}
+
 TEST_F(PlayVideo, TheRecordingStartsAtTheOffsetAsked) {
     const std::string song = pagesSong();
     const std::string wav = write("tone.wav", toneWav(1.0));
