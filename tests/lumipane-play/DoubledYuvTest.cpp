@@ -103,8 +103,8 @@ TEST(DoubledYuv, ChangesAloneGiveThePlanesOfTheWholeNewPicture) {
         pixel = pixel == colours[0] ? colours[1] : colours[0];
     }
     // The same colour with another alpha is the same picture but a different pixel.
-    after[size_t(1 * kWidth + 3)] = before[size_t(1 * kWidth + 3)] == colours[1] ? colours[4]
-                                                                               : colours[1];
+    after[size_t(1 * kWidth + 3)] =
+        before[size_t(1 * kWidth + 3)] == colours[1] ? colours[4] : colours[1];
 
     Planes updated{kWidth, kHeight};
     writeDoubledRows(before.data(), kWidth, 0, kHeight, updated.view());
@@ -135,8 +135,7 @@ TEST(DoubledYuv, OnlyThePixelsThatDifferFromTheShownPictureAreWritten) {
             const uint8_t luma = changed ? 235 : 7;
             for (int dy = 0; dy < 2; ++dy)
                 for (int dx = 0; dx < 2; ++dx)
-                    EXPECT_EQ(planes.y[size_t((2 * row + dy) * planes.yStride + 2 * x + dx)],
-                              luma)
+                    EXPECT_EQ(planes.y[size_t((2 * row + dy) * planes.yStride + 2 * x + dx)], luma)
                         << "row " << row << " x " << x;
             EXPECT_EQ(planes.u[size_t(row * planes.cStride + x)], changed ? 128 : 7);
             EXPECT_EQ(planes.v[size_t(row * planes.cStride + x)], changed ? 128 : 7);

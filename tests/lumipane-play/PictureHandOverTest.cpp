@@ -28,8 +28,7 @@ TEST(PictureHandOver, EncodesEveryPictureInOrderWithItsOwnPixels) {
         bool changed;
     };
     std::vector<Seen> seen; // written by the encoding thread only, read after finish()
-    PictureHandOver handOver([&](const std::vector<uint32_t>& pixels, bool changed,
-                                 std::string&) {
+    PictureHandOver handOver([&](const std::vector<uint32_t>& pixels, bool changed, std::string&) {
         if (changed) {
             bool uniform = true;
             for (uint32_t pixel : pixels)
