@@ -3,8 +3,9 @@
 // the band changes most of the matrix at nearly every frame, the walking dot hardly
 // anything. x_realtime is song seconds written per second of wall time, x_cpu per
 // second of the child's processor time (all its threads: the encoders run several),
-// peak_rss_MiB the child's largest resident size, which should be the same for a
-// 1-minute and a 4-minute song (frames and sound are streamed, never all held).
+// peak_rss_MiB the child's largest resident size, which should differ between a
+// 1-minute and a 4-minute song only by the container's index of every packet (a few
+// megabytes): frames and sound are streamed, never all held.
 
 #include <benchmark/benchmark.h>
 
