@@ -307,12 +307,13 @@ bool VideoFile::State::encodePicture(const std::vector<uint32_t>& pixels, bool c
         // so the rows that did not change stay as they were).
         if (av_frame_make_writable(picture) < 0)
             return fail(error, "out of memory");
-        const uint8_t* source[1] = {reinterpret_cast<const uint8_t*>(pixels.data())};
-        const int stride[1] = {width * 4};
-        if (!converter)
+        if (!converter) {
             doublePicture(pixels);
-        else
+        } else {
+            const uint8_t* source[1] = {reinterpret_cast<const uint8_t*>(pixels.data())};
+            const int stride[1] = {width * 4};
             sws_scale(converter, source, stride, 0, height, picture->data, picture->linesize);
+        }
     }
     return sendPicture(error);
 }

@@ -26,8 +26,6 @@ constexpr int kSoundRate = 48000;
 // of AAC or Opus, a megabyte or two. The further it may run ahead, the better it
 // fills the moments when the picture encoder's threads wait for each other.
 constexpr size_t kPacketsAhead = 2048;
-// "To the end" for the loops that make the sound, safe to scale to samples.
-constexpr int64_t kForever = INT64_MAX / kSoundRate;
 
 // Codecs each container takes as they are.
 bool fitsAsItIs(const AVFormatContext* output, const AVCodecParameters* codec) {
@@ -88,8 +86,7 @@ struct VideoSound::State {
     std::thread maker;
     std::mutex mutex;
     std::condition_variable handed; // a packet made or taken, or the maker finished
-    std::deque<AVPacket*> made;     // in `madeTimeBase`, oldest first
-    AVRational madeTimeBase{1, kSoundRate};
+    std::deque<AVPacket*> made;     // in `madeTimeBase()`, oldest first
     bool stopping = false;
     bool makerFinished = false;
     std::string makerError;
@@ -121,8 +118,10 @@ struct VideoSound::State {
     void stopMaker();
     bool handOver(std::string& error);
     bool writeMade(int64_t millis, std::string& error);
-    bool copyUntil(int64_t millis, std::string& error);
-    bool encodeUntil(int64_t millis, std::string& error);
+    // The packets as the recording has them, or as the encoder makes them.
+    AVRational madeTimeBase() const { return copying ? inStream->time_base : encoder->time_base; }
+    bool copyAll(std::string& error);
+    bool encodeAll(std::string& error);
     bool queueSamples(const uint8_t* const* data, int count, std::string& error);
     bool decodeMore(std::string& error);
     bool encodeFrame(int count, std::string& error);
@@ -173,7 +172,6 @@ std::unique_ptr<VideoSound> VideoSound::open(const std::string& path, AVFormatCo
         }
         s.outStream->codecpar->codec_tag = 0;
         s.outStream->time_base = s.inStream->time_base;
-        s.madeTimeBase = s.inStream->time_base;
         return sound;
     }
     if (!s.openEncoding(error))
@@ -219,7 +217,6 @@ bool VideoSound::State::openEncoding(std::string& error) {
     if (avcodec_parameters_from_context(outStream->codecpar, encoder) < 0)
         return fail(error, "out of memory");
     outStream->time_base = encoder->time_base;
-    madeTimeBase = encoder->time_base;
 
     AVChannelLayout inLayout{};
     if (decoder->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
@@ -273,7 +270,7 @@ bool VideoSound::writeUntil(int64_t millis, std::string& error) {
 
 void VideoSound::State::make() {
     std::string error;
-    const bool ok = copying ? copyUntil(kForever, error) : encodeUntil(kForever, error);
+    const bool ok = copying ? copyAll(error) : encodeAll(error);
     const std::lock_guard<std::mutex> lock(mutex);
     makerFinished = true;
     if (!ok && !stopping)
@@ -331,13 +328,13 @@ bool VideoSound::State::writeMade(int64_t millis, std::string& error) {
                 allWritten = true;
                 return true;
             }
-            if (av_rescale_q(made.front()->pts, madeTimeBase, AVRational{1, 1000}) >= millis)
+            if (av_rescale_q(made.front()->pts, madeTimeBase(), AVRational{1, 1000}) >= millis)
                 return true;
             next = made.front();
             made.pop_front();
             handed.notify_all();
         }
-        av_packet_rescale_ts(next, madeTimeBase, outStream->time_base);
+        av_packet_rescale_ts(next, madeTimeBase(), outStream->time_base);
         next->stream_index = outStream->index;
         const int result = av_interleaved_write_frame(output, next);
         av_packet_free(&next);
@@ -348,8 +345,8 @@ bool VideoSound::State::writeMade(int64_t millis, std::string& error) {
     }
 }
 
-bool VideoSound::State::copyUntil(int64_t millis, std::string& error) {
-    while (!done && reachedMillis < millis) {
+bool VideoSound::State::copyAll(std::string& error) {
+    while (!done) {
         const int result = av_read_frame(input, packet);
         if (result == AVERROR_EOF) {
             done = true;
@@ -529,10 +526,9 @@ bool VideoSound::State::drainEncoder(std::string& error) {
     }
 }
 
-bool VideoSound::State::encodeUntil(int64_t millis, std::string& error) {
+bool VideoSound::State::encodeAll(std::string& error) {
     const int frameSize = encoder->frame_size > 0 ? encoder->frame_size : 1024;
-    const int64_t target = millis * kSoundRate / 1000;
-    while (samplesEncoded < target && !done) {
+    while (!done) {
         if (av_audio_fifo_size(fifo) >= frameSize) {
             if (!encodeFrame(frameSize, error))
                 return false;
