@@ -3,10 +3,12 @@
 // handler unregistered from inside its own callback pulls the table out from under it.
 
 #include "RunLoopEventLoop.h"
+#include "HostRunLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <fcntl.h>
 #include <map>
 #include <poll.h>
@@ -252,7 +254,101 @@ TEST(RunLoopEventLoop, TheLoopDroppedInsideAWatchCallbackLeavesTheHostCleanly) {
     EXPECT_EQ(ticks, 0) << "silenced with the loop";
     EXPECT_TRUE(host.events.empty()) << "no descriptor left watched";
     EXPECT_EQ(host.violations, 0);
+    // The timer that took the watch off was running when it finished: it waits, silent,
+    // until the library is unloaded (or another loop comes and goes), which takes it off.
+    // A host that went on calling it after the unload would call into unmapped code.
+    EXPECT_EQ(RunLoopEventLoop::releaseLeftovers(), 0u);
+    EXPECT_TRUE(host.timers.empty()) << "nothing left registered";
+    EXPECT_EQ(host.violations, 0);
     EXPECT_EQ(host.references, 1u) << "the host's run loop is let go";
+}
+
+TEST(RunLoopEventLoop, AWatchWhoseDescriptorHangsUpLeavesAGLibStyleHostWithoutAStrayRemoval) {
+    // A dialog program's answer: read to the end in the watch's callback, which then
+    // removes the watch and closes the pipe. Hosts built on GLib drop a watch whose
+    // descriptor hung up, and log a critical when it is removed afterwards.
+    auto* host = new lumipane::vsthost::HostRunLoop;
+    host->dropWatchesOnHangUp(true);
+    auto loop = std::make_shared<RunLoopEventLoop>(host);
+    Pipe pipe;
+    fcntl(pipe.readEnd, F_SETFL, fcntl(pipe.readEnd, F_GETFL) | O_NONBLOCK);
+    bool ended = false;
+    uint64_t id = 0;
+    id = loop->addReadWatch(pipe.readEnd, [&] {
+        char buffer[64];
+        while (read(pipe.readEnd, buffer, sizeof buffer) > 0) {
+        }
+        ended = true;
+        loop->removeReadWatch(id);
+        close(pipe.readEnd);
+        pipe.readEnd = -1;
+    });
+    ASSERT_NE(id, 0u);
+    pipe.poke();
+    close(pipe.writeEnd);
+    pipe.writeEnd = -1;
+    EXPECT_TRUE(host->runUntil([&] { return ended; }, 3000));
+    host->runFor(50);
+    loop.reset();
+    RunLoopEventLoop::releaseLeftovers();
+    EXPECT_EQ(host->strayUnregistrations(), 0u);
+    EXPECT_EQ(host->handlerCount(), 0u);
+    EXPECT_EQ(host->timerCount(), 0u);
+    host->release();
+}
+
+// A host whose run loop is a static object of its own, torn down at exit before the
+// application object that still holds the editor: any call after that is a crash.
+class ExitingHost : public WalkingRunLoop {
+  public:
+    void tearDown() { gone = true; }
+    tresult PLUGIN_API registerEventHandler(Linux::IEventHandler* h,
+                                            Linux::FileDescriptor fd) override {
+        check();
+        return WalkingRunLoop::registerEventHandler(h, fd);
+    }
+    tresult PLUGIN_API unregisterEventHandler(Linux::IEventHandler* h) override {
+        check();
+        return WalkingRunLoop::unregisterEventHandler(h);
+    }
+    tresult PLUGIN_API registerTimer(Linux::ITimerHandler* h, Linux::TimerInterval ms) override {
+        check();
+        return WalkingRunLoop::registerTimer(h, ms);
+    }
+    tresult PLUGIN_API unregisterTimer(Linux::ITimerHandler* h) override {
+        check();
+        return WalkingRunLoop::unregisterTimer(h);
+    }
+
+  private:
+    void check() const {
+        if (gone)
+            std::abort();
+    }
+    bool gone = false;
+};
+
+ExitingHost* exitingHost = nullptr;
+std::shared_ptr<RunLoopEventLoop>* editorLoop = nullptr;
+
+// An X server that goes away: Xlib ends the process from inside the watch's callback.
+void exitFromInsideAWatch() {
+    exitingHost = new ExitingHost;
+    std::atexit([] { editorLoop->reset(); });     // the host's application, closing the editor
+    std::atexit([] { exitingHost->tearDown(); }); // the host's run loop, built before the editor
+    editorLoop =
+        new std::shared_ptr<RunLoopEventLoop>(std::make_shared<RunLoopEventLoop>(exitingHost));
+    auto* pipe = new Pipe;
+    (*editorLoop)->addTimer(16, [] {});
+    (*editorLoop)->addReadWatch(pipe->readEnd, [] { std::exit(3); });
+    pipe->poke();
+    exitingHost->dispatchEvents();
+}
+
+TEST(RunLoopEventLoopDeathTest, AnExitFromInsideACallbackNeverCallsTheTornDownHost) {
+    // A process of its own, in which this is the first loop.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(exitFromInsideAWatch(), ::testing::ExitedWithCode(3), "");
 }
 
 TEST(RunLoopEventLoop, RemovalOutsideAnyCallbackIsImmediate) {

@@ -6,6 +6,7 @@
 
 #include "HostPlugFrame.h"
 #include "PluginEditorSupport.h"
+#include "StrictXEmbedder.h"
 #include "XvfbServer.h"
 
 #include <X11/Xlib.h>
@@ -179,11 +180,49 @@ TEST_F(X11Window, TheChildCarriesXEmbedInfoBeforeItIsMapped) {
     ASSERT_EQ(count, 2u);
     const long* info = reinterpret_cast<const long*>(data);
     EXPECT_EQ(info[0], 0) << "version";
-    EXPECT_EQ(info[1], 0) << "flags: not mapped until the host maps it";
+    EXPECT_EQ(info[1], 1) << "flags: XEMBED_MAPPED, the editor wants to be seen";
     XFree(data);
     XSelectInput(host, parent, 0);
     XMapWindow(host, requester);
     XSync(host, False);
+}
+
+TEST_F(X11Window, AnEmbedderThatFollowsXEmbedShowsTheEditorAndItTakesClicks) {
+    editor->removed();
+    test::StrictXEmbedder embedder(host, parent);
+    ASSERT_EQ(editor->attached(reinterpret_cast<void*>(parent), "X11EmbedWindowID"),
+              Steinberg::kResultTrue);
+    ASSERT_TRUE(editor->platformOpened);
+    child = 0;
+    auto viewable = [&] {
+        XWindowAttributes a{};
+        return child && XGetWindowAttributes(host, child, &a) && a.map_state == IsViewable;
+    };
+    // Shown, painted, and still shown a moment later (no unmap follows).
+    ASSERT_TRUE(runLoop->runUntil(
+        [&] {
+            embedder.pump();
+            child = embedder.client;
+            return viewable() && near(pixel(5, 5), kBacklight);
+        },
+        3000))
+        << "XEmbed flags " << embedder.flags;
+    runLoop->runUntil(
+        [&] {
+            embedder.pump();
+            return false;
+        },
+        100);
+    EXPECT_TRUE(viewable());
+    EXPECT_EQ(embedder.flags & test::StrictXEmbedder::kMapped, test::StrictXEmbedder::kMapped);
+    click(150, 120, 500);
+    EXPECT_TRUE(runLoop->runUntil(
+        [&] {
+            embedder.pump();
+            return editor->reports.size() >= 2;
+        },
+        3000));
+    XSelectInput(host, parent, 0);
 }
 
 TEST_F(X11Window, ClicksArriveAndADoubleClickIsTwoMouseDowns) {

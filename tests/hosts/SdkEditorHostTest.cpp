@@ -161,6 +161,8 @@ class HostProcess {
     bool exitedZero() const {
         return ended && WIFEXITED(exitStatus) && WEXITSTATUS(exitStatus) == 0;
     }
+    // Ended by exit() with any status, not by a signal (a crash, an abort).
+    bool exited() const { return ended && WIFEXITED(exitStatus); }
 
   private:
     pid_t pid = -1;
@@ -455,6 +457,25 @@ void twoViews(Run& run) {
     run.closeAll();
 }
 
+// The X server goes away under an open editor that has switched screens: the host ends
+// (Xlib ends a program whose display is lost), and ends by exit, not by a crash in what
+// the editor leaves behind.
+void displayDies(Run& run, lumipane::testsupport::XvfbServer& server) {
+    std::vector<Window> views = run.waitForEditors(1);
+    if (views.empty() || !run.host.running())
+        return;
+    run.clickAndWatch(views[0], kMenuX, kNavY, "MENU switches the screen");
+    run.clickAndWatch(views[0], kEditX, kNavY, "EDIT switches the screen");
+    if (!run.host.running())
+        return;
+    XCloseDisplay(run.display);
+    run.display = nullptr;
+    server.stop();
+    const bool ended = waitFor([&] { return !run.host.running(); });
+    check(ended && run.host.exited(),
+          "the host ends without a crash when the X server goes away (" + run.host.how() + ")");
+}
+
 // Windows of a host that crashed vanish under the test's feet: a failed check, not an
 // abort.
 int ignoreXErrors(Display*, XErrorEvent*) {
@@ -465,12 +486,14 @@ int ignoreXErrors(Display*, XErrorEvent*) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s SDK-EDITORHOST BUNDLE [--two-views]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s SDK-EDITORHOST BUNDLE [--two-views|--display-dies]\n",
+                     argv[0]);
         return 2;
     }
     const std::string hostPath = argv[1];
     const std::string bundle = argv[2];
     const bool two = argc > 3 && std::strcmp(argv[3], "--two-views") == 0;
+    const bool dies = argc > 3 && std::strcmp(argv[3], "--display-dies") == 0;
     if (access(hostPath.c_str(), X_OK) != 0) {
         std::printf("skipped: no SDK editor host at %s\n", hostPath.c_str());
         return 77;
@@ -518,10 +541,14 @@ int main(int argc, char** argv) {
         Run run{display, screen, host, pictures};
         if (two)
             twoViews(run);
+        else if (dies)
+            displayDies(run, server);
         else
             oneView(run, dialogAsked);
+        display = run.display;
     }
-    XCloseDisplay(display);
+    if (display)
+        XCloseDisplay(display);
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     std::printf("%d passed, %d failed\n", checks - failures, failures);

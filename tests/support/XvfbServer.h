@@ -20,6 +20,9 @@ class XvfbServer {
 
     // ":N", or empty when Xvfb could not be started.
     const std::string& display() const { return display_; }
+    // Ends the server now, as a crash or a logout would: every client loses its
+    // connection.
+    void stop();
 
   private:
     pid_t pid_ = -1;

@@ -84,6 +84,9 @@ constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask |
                             StructureNotifyMask | FocusChangeMask;
 constexpr long kKeyMask = KeyPressMask | KeyReleaseMask;
 
+constexpr long kXEmbedVersion = 0;
+constexpr long kXEmbedMapped = 1 << 0;
+
 // Two presses closer than this (and a few pixels apart at most) make a double click.
 constexpr Time kDoubleClickMs = 400;
 // How often pending areas are flushed to the window between idle calls (about 60 Hz).
@@ -418,10 +421,11 @@ std::unique_ptr<IPlatformFrame> createPlatformFrame(CFrame& frame, void* parent,
                           static_cast<unsigned>(pixels.getHeight()), 0, CopyFromParent, InputOutput,
                           CopyFromParent, CWEventMask | CWBackPixmap, &attributes);
         if (window) {
-            // An XEmbed client: hosts read _XEMBED_INFO (version 0, flags 0) as soon as
-            // the window is mapped, and some give up on a window without it.
+            // An XEmbed client: hosts read _XEMBED_INFO as soon as the window is mapped, and
+            // some give up on a window without it. Protocol version 0; XEMBED_MAPPED set,
+            // since embedders that follow the protocol keep a client without it unmapped.
             const Atom xembedInfo = XInternAtom(display, "_XEMBED_INFO", False);
-            const long info[2] = {0, 0};
+            const long info[2] = {kXEmbedVersion, kXEmbedMapped};
             XChangeProperty(display, window, xembedInfo, xembedInfo, 32, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(info), 2);
             XMapWindow(display, window);

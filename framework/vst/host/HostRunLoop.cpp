@@ -10,6 +10,8 @@ using namespace Steinberg;
 HostRunLoop::~HostRunLoop() {
     for (Watch& w : handlers)
         w.handler->release();
+    for (Linux::IEventHandler* handler : dropped)
+        handler->release();
     for (Timer& t : timers)
         t.handler->release();
 }
@@ -44,8 +46,15 @@ tresult PLUGIN_API HostRunLoop::registerEventHandler(Linux::IEventHandler* handl
 tresult PLUGIN_API HostRunLoop::unregisterEventHandler(Linux::IEventHandler* handler) {
     auto it = std::find_if(handlers.begin(), handlers.end(),
                            [&](const Watch& w) { return w.handler == handler; });
-    if (it == handlers.end())
-        return kInvalidArgument;
+    if (it == handlers.end()) {
+        ++strays;
+        auto gone = std::find(dropped.begin(), dropped.end(), handler);
+        if (gone == dropped.end())
+            return kInvalidArgument;
+        dropped.erase(gone);
+        handler->release();
+        return kResultOk;
+    }
     handlers.erase(it);
     handler->release();
     return kResultOk;
@@ -64,8 +73,10 @@ tresult PLUGIN_API HostRunLoop::registerTimer(Linux::ITimerHandler* handler,
 tresult PLUGIN_API HostRunLoop::unregisterTimer(Linux::ITimerHandler* handler) {
     auto it = std::find_if(timers.begin(), timers.end(),
                            [&](const Timer& t) { return t.handler == handler; });
-    if (it == timers.end())
+    if (it == timers.end()) {
+        ++strays;
         return kInvalidArgument;
+    }
     timers.erase(it);
     handler->release();
     return kResultOk;
@@ -78,15 +89,17 @@ void HostRunLoop::runOnce(int maxWaitMs) {
         wait = std::min(wait, std::chrono::duration_cast<std::chrono::milliseconds>(
                                   std::max(Clock::duration::zero(), t.due - now)));
     std::vector<pollfd> fds;
-    std::vector<Linux::IEventHandler*> ready;
+    std::vector<std::pair<Linux::IEventHandler*, bool>> ready; // and whether it hung up
     for (const Watch& w : handlers)
         fds.push_back({w.fd, POLLIN, 0});
     poll(fds.data(), fds.size(), static_cast<int>(wait.count()));
+    const short wakes = POLLIN | POLLHUP | POLLERR | (dropOnHangUp ? POLLNVAL : 0);
     for (size_t i = 0; i < fds.size(); ++i)
-        if (fds[i].revents & (POLLIN | POLLHUP | POLLERR))
-            ready.push_back(handlers[i].handler);
+        if (fds[i].revents & wakes)
+            ready.emplace_back(handlers[i].handler,
+                               (fds[i].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0);
     // Handlers may unregister themselves or others while they run.
-    for (Linux::IEventHandler* handler : ready) {
+    for (auto [handler, hungUp] : ready) {
         auto it = std::find_if(handlers.begin(), handlers.end(),
                                [&](const Watch& w) { return w.handler == handler; });
         if (it == handlers.end())
@@ -94,6 +107,14 @@ void HostRunLoop::runOnce(int maxWaitMs) {
         const int fd = it->fd;
         handler->addRef();
         handler->onFDIsSet(fd);
+        if (hungUp && dropOnHangUp) {
+            it = std::find_if(handlers.begin(), handlers.end(),
+                              [&](const Watch& w) { return w.handler == handler; });
+            if (it != handlers.end()) {
+                handlers.erase(it);
+                dropped.push_back(handler); // the registration's reference goes with it
+            }
+        }
         handler->release();
     }
     std::vector<Linux::ITimerHandler*> due;

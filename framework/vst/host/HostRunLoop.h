@@ -40,6 +40,14 @@ class HostRunLoop : public Steinberg::Linux::IRunLoop {
     size_t handlerCount() const { return handlers.size(); }
     size_t timerCount() const { return timers.size(); }
 
+    // Behaves as GLib-based hosts do: a watch whose descriptor hung up, failed or was closed
+    // is dropped once it has been called (their source ends), so a plug-in that
+    // unregisters it later removes something the host no longer has.
+    void dropWatchesOnHangUp(bool drop) { dropOnHangUp = drop; }
+    // Unregistrations of a handler this loop did not hold (never registered, unregistered
+    // twice, or dropped as above): a GLib-based host logs a critical for each.
+    size_t strayUnregistrations() const { return strays; }
+
   private:
     using Clock = std::chrono::steady_clock;
     struct Watch {
@@ -55,7 +63,10 @@ class HostRunLoop : public Steinberg::Linux::IRunLoop {
     void runOnce(int maxWaitMs);
 
     std::vector<Watch> handlers;
+    std::vector<Steinberg::Linux::IEventHandler*> dropped; // each still holding a reference
     std::vector<Timer> timers;
+    bool dropOnHangUp = false;
+    size_t strays = 0;
     std::atomic<Steinberg::uint32> references{1};
 };
 

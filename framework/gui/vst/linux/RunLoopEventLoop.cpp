@@ -1,9 +1,12 @@
 #include "RunLoopEventLoop.h"
 
-#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include <sys/epoll.h>
+#include <unistd.h>
 
 namespace lumigui {
 
@@ -12,13 +15,37 @@ using namespace Steinberg;
 namespace {
 // How soon a handler removed from inside its own callback leaves the host's tables.
 constexpr Linux::TimerInterval kReapPeriodMs = 10;
+
+// Set when the process exits or the library is unloaded. Hosts tear their run loops down in
+// static destructors of their own, in an order nobody here controls (and an X server that
+// goes away ends the process from inside one of our callbacks), so nothing calls a host
+// after this.
+std::atomic<bool> libraryEnding{false};
+
+// The descriptor the host watches for `fd`: an epoll set holding `fd`, readable while `fd`
+// is, that never hangs up and stays open until the host let go of it. -1 when `fd` cannot
+// be put in one (a regular file is always readable anyway); the host then watches `fd`.
+int hostDescriptorFor(int fd) {
+    const int set = epoll_create1(EPOLL_CLOEXEC);
+    if (set < 0)
+        return -1;
+    epoll_event interest{};
+    interest.events = EPOLLIN;
+    interest.data.fd = fd;
+    if (epoll_ctl(set, EPOLL_CTL_ADD, fd, &interest) != 0) {
+        close(set);
+        return -1;
+    }
+    return set;
+}
 } // namespace
 
 // One host-side handler object per timer or watch, counted by the host's references.
 class RunLoopEventLoop::Handler : public Linux::ITimerHandler, public Linux::IEventHandler {
   public:
-    Handler(Callback cb, int watchedFd)
-        : fd(watchedFd), callback(std::make_shared<Callback>(std::move(cb))) {}
+    // `ownFd` is the descriptor of ours the host watches (closed with the handler), or -1.
+    Handler(Callback cb, int ownFd)
+        : hostFd(ownFd), callback(std::make_shared<Callback>(std::move(cb))) {}
 
     void PLUGIN_API onTimer() override { run(); }
     void PLUGIN_API onFDIsSet(Linux::FileDescriptor) override { run(); }
@@ -50,18 +77,8 @@ class RunLoopEventLoop::Handler : public Linux::ITimerHandler, public Linux::IEv
     bool isRunning() const { return running > 0; }
     // From now on the host's calls do nothing.
     void silence() { callback.reset(); }
-    // A silenced watch still registered for the same descriptor serves a new watch.
-    void revive(Callback cb) { callback = std::make_shared<Callback>(std::move(cb)); }
 
-    // Lets go of the loop's own reference from inside this handler's callback. A host that
-    // holds references of its own frees the handler when it lets go of it; from a host
-    // that holds none the handler is kept for good, since the host may call it again.
-    void releaseWhileRunning() {
-        if (references > 2) // the loop's, the running call's and the host's
-            release();
-    }
-
-    const int fd; // -1 for timers
+    const int hostFd;
 
   private:
     void run() {
@@ -76,7 +93,10 @@ class RunLoopEventLoop::Handler : public Linux::ITimerHandler, public Linux::IEv
         --running;
         release();
     }
-    virtual ~Handler() = default;
+    virtual ~Handler() {
+        if (hostFd >= 0)
+            close(hostFd);
+    }
     std::shared_ptr<Callback> callback;
     int running = 0;
     std::atomic<uint32> references{1};
@@ -87,17 +107,50 @@ struct RunLoopEventLoop::Registry : std::enable_shared_from_this<Registry> {
         Handler* handler;
         bool timer;
     };
+    // A silent timer still registered with its host after its loop went.
+    struct Leftover {
+        Linux::IRunLoop* runLoop;
+        Handler* handler;
+    };
 
     explicit Registry(Linux::IRunLoop* loop) : runLoop(loop) {
         if (runLoop)
             runLoop->addRef();
     }
     ~Registry() {
-        if (runLoop)
+        if (runLoop && !libraryEnding)
             runLoop->release();
     }
 
+    // Never destroyed: it is used while the library ends.
+    static std::vector<Leftover>& leftovers() {
+        static auto* list = new std::vector<Leftover>;
+        return *list;
+    }
+
+    static size_t releaseLeftovers() {
+        std::vector<Leftover> pending;
+        pending.swap(leftovers());
+        for (const Leftover& l : pending) {
+            if (l.handler->isRunning() || libraryEnding) {
+                leftovers().push_back(l);
+                continue;
+            }
+            l.runLoop->unregisterTimer(l.handler);
+            l.handler->release();
+            l.runLoop->release();
+        }
+        return leftovers().size();
+    }
+
+    static void onLibraryEnd() {
+        releaseLeftovers();
+        libraryEnding = true;
+    }
+
     void unregister(Handler* handler, bool timer) {
+        if (libraryEnding)
+            return; // left to the host's own end
         if (timer)
             runLoop->unregisterTimer(handler);
         else
@@ -113,21 +166,10 @@ struct RunLoopEventLoop::Registry : std::enable_shared_from_this<Registry> {
             unregister(handler, timer);
             return;
         }
+        if (libraryEnding)
+            return;
         retired.push_back({handler, timer});
         startReaper();
-    }
-
-    // A silenced watch on `fd` that the host still holds, taken back for a new callback
-    // (the descriptor number was closed and reused); null when there is none.
-    Handler* reclaimWatch(int fd, Callback& cb) {
-        auto it = std::find_if(retired.begin(), retired.end(),
-                               [&](const Retired& r) { return !r.timer && r.handler->fd == fd; });
-        if (it == retired.end())
-            return nullptr;
-        Handler* handler = it->handler;
-        retired.erase(it);
-        handler->revive(std::move(cb));
-        return handler;
     }
 
     void startReaper() {
@@ -149,7 +191,8 @@ struct RunLoopEventLoop::Registry : std::enable_shared_from_this<Registry> {
         keepAlive = shared_from_this();
     }
 
-    void reap() {
+    // Takes off the host what is retired and no longer running.
+    void unregisterIdle() {
         std::vector<Retired> pending;
         pending.swap(retired);
         for (const Retired& r : pending) {
@@ -158,28 +201,36 @@ struct RunLoopEventLoop::Registry : std::enable_shared_from_this<Registry> {
             else
                 unregister(r.handler, r.timer);
         }
+    }
+
+    void reap() {
+        unregisterIdle();
         // Once the loop is gone and nothing is left, the registry goes with the reaper's
-        // callback; the reaper, still running, stays registered but silent until the
-        // host's run loop lets it go.
-        if (orphaned && retired.empty() && keepAlive) {
-            reaper->silence();
-            reaper->releaseWhileRunning();
+        // callback; the reaper, running, cannot leave the host's table now: it waits, silent,
+        // among the leftovers for a moment outside its callback.
+        if (orphaned && retired.empty() && keepAlive && !libraryEnding) {
+            Handler* handler = reaper;
+            reaper = nullptr;
+            handler->silence();
+            runLoop->addRef();
+            leftovers().push_back({runLoop, handler});
             keepAlive.reset();
         }
     }
 
-    // The loop is gone: everything left is retired, the reaper included once it is idle.
+    // The loop is gone: what is retired leaves now where it can, the rest with the reaper.
     void orphan() {
         orphaned = true;
-        if (!reaper)
+        if (libraryEnding)
             return;
-        if (retired.empty() && !reaper->isRunning()) {
-            Handler* handler = reaper;
-            reaper = nullptr;
-            handler->silence();
-            unregister(handler, true);
-            keepAlive.reset(); // may destroy this registry
-        }
+        unregisterIdle();
+        if (!reaper || !retired.empty() || reaper->isRunning())
+            return;
+        Handler* handler = reaper;
+        reaper = nullptr;
+        handler->silence();
+        unregister(handler, true);
+        keepAlive.reset(); // may destroy this registry
     }
 
     Linux::IRunLoop* runLoop;
@@ -189,20 +240,32 @@ struct RunLoopEventLoop::Registry : std::enable_shared_from_this<Registry> {
     std::shared_ptr<Registry> keepAlive;
 };
 
+size_t RunLoopEventLoop::releaseLeftovers() {
+    return Registry::releaseLeftovers();
+}
+
 RunLoopEventLoop::RunLoopEventLoop(Linux::IRunLoop* loop)
-    : registry(std::make_shared<Registry>(loop)) {}
+    : registry(std::make_shared<Registry>(loop)) {
+    // Registered after the host built its run loop, so it runs before the host's own
+    // static destructors tear that down.
+    static const bool watching = std::atexit(&Registry::onLibraryEnd) == 0;
+    (void)watching;
+    Registry::releaseLeftovers();
+}
 
 RunLoopEventLoop::~RunLoopEventLoop() {
     for (auto& [id, handler] : timers)
         registry->retire(handler, true);
     for (auto& [id, handler] : watches)
         registry->retire(handler, false);
-    if (registry->runLoop)
+    if (registry->runLoop) {
         registry->orphan();
+        Registry::releaseLeftovers();
+    }
 }
 
 uint64_t RunLoopEventLoop::addTimer(uint32_t periodMs, Callback onTick) {
-    if (!registry->runLoop)
+    if (!registry->runLoop || libraryEnding)
         return 0;
     auto* handler = new Handler(std::move(onTick), -1);
     if (registry->runLoop->registerTimer(handler, periodMs) != kResultOk) {
@@ -224,15 +287,13 @@ void RunLoopEventLoop::removeTimer(uint64_t id) {
 }
 
 uint64_t RunLoopEventLoop::addReadWatch(int fd, Callback onReadable) {
-    if (!registry->runLoop)
+    if (!registry->runLoop || libraryEnding || fd < 0)
         return 0;
-    Handler* handler = registry->reclaimWatch(fd, onReadable);
-    if (!handler) {
-        handler = new Handler(std::move(onReadable), fd);
-        if (registry->runLoop->registerEventHandler(handler, fd) != kResultOk) {
-            handler->release();
-            return 0;
-        }
+    const int own = hostDescriptorFor(fd);
+    auto* handler = new Handler(std::move(onReadable), own);
+    if (registry->runLoop->registerEventHandler(handler, own >= 0 ? own : fd) != kResultOk) {
+        handler->release();
+        return 0;
     }
     const uint64_t id = nextId++;
     watches[id] = handler;

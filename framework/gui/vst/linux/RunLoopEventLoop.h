@@ -5,6 +5,13 @@
 // Hosts call handlers while they walk their own tables of them, so a handler is never
 // unregistered from inside its own callback: it is silenced at once (never called
 // again) and taken off the host on the next tick of a timer of ours.
+//
+// The host watches a descriptor of ours (an epoll set holding the caller's one), never the
+// caller's: it never sees a hang-up, which GLib-based hosts answer by dropping the watch
+// behind our back, nor a descriptor closed while it is still registered.
+//
+// When the process exits (or the library is unloaded) the host may already be torn down:
+// from then on nothing here calls into it.
 
 #include "EventLoop.h"
 
@@ -27,6 +34,11 @@ class RunLoopEventLoop : public IEventLoop {
     void removeTimer(uint64_t id) override;
     uint64_t addReadWatch(int fd, Callback onReadable) override;
     void removeReadWatch(uint64_t id) override;
+
+    // Takes off their hosts the handlers that had to stay registered after their loop went
+    // (the last one running when the loop was dropped inside its callback). Runs by itself
+    // when the library is unloaded or the process exits; returns how many were left.
+    static size_t releaseLeftovers();
 
   private:
     class Handler;
