@@ -4,6 +4,7 @@
 
 #include "RunLoopEventLoop.h"
 #include "HostRunLoop.h"
+#include "linux/DialogProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -289,6 +290,32 @@ TEST(RunLoopEventLoop, AWatchWhoseDescriptorHangsUpLeavesAGLibStyleHostWithoutAS
     pipe.writeEnd = -1;
     EXPECT_TRUE(host->runUntil([&] { return ended; }, 3000));
     host->runFor(50);
+    loop.reset();
+    RunLoopEventLoop::releaseLeftovers();
+    EXPECT_EQ(host->strayUnregistrations(), 0u);
+    EXPECT_EQ(host->handlerCount(), 0u);
+    EXPECT_EQ(host->timerCount(), 0u);
+    host->release();
+}
+
+TEST(RunLoopEventLoop, DialogProgramsAnswersLeaveAGLibStyleHostWithoutAStrayRemoval) {
+    // The file dialogs' programs, one after another, as at an export and an import.
+    auto* host = new lumipane::vsthost::HostRunLoop;
+    host->dropWatchesOnHangUp(true);
+    auto loop = std::make_shared<RunLoopEventLoop>(host);
+    for (const char* answer : {"/tmp/exported.mid", "/tmp/imported.mid"}) {
+        DialogProcess dialog;
+        std::string got;
+        bool done = false;
+        ASSERT_TRUE(dialog.start({"/bin/sh", "-c", std::string("echo ") + answer}, loop,
+                                 [&](int code, const std::string& output) {
+                                     done = code == 0;
+                                     got = output;
+                                 }));
+        EXPECT_TRUE(host->runUntil([&] { return done; }, 5000));
+        EXPECT_EQ(got, std::string(answer) + "\n");
+        host->runFor(30);
+    }
     loop.reset();
     RunLoopEventLoop::releaseLeftovers();
     EXPECT_EQ(host->strayUnregistrations(), 0u);
