@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
 #include "EditorScreens.h"
@@ -55,26 +56,47 @@ inline void prepare(GuardedEngine& record, Scene scene) {
     record.editorOpen = true;
 }
 
+// This thread's processor time in seconds: what a frame costs, whatever else the machine
+// runs meanwhile.
+inline double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+inline double median(std::vector<double>& values) {
+    std::nth_element(values.begin(), values.begin() + long(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
 // Times `frame` once per benchmark iteration, then runs `next` (the next frame's input,
-// the processing thread's work) untimed; reports the median frame.
+// the processing thread's work) untimed; reports the median frame, by the clock and by the
+// processor time it took (the share of a core, which a busy machine does not inflate).
 template <class Frame, class Next>
 void measureFrames(benchmark::State& state, Frame&& frame, Next&& next) {
     std::vector<double> micros;
+    std::vector<double> cpuMicros;
     micros.reserve(100000);
+    cpuMicros.reserve(100000);
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
+        const double cpuStart = threadCpuSeconds();
         frame();
+        const double cpu = threadCpuSeconds() - cpuStart;
         const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(elapsed);
         micros.push_back(elapsed * 1e6);
+        cpuMicros.push_back(cpu * 1e6);
         next();
     }
     if (micros.empty())
         return;
-    std::nth_element(micros.begin(), micros.begin() + long(micros.size() / 2), micros.end());
-    const double median = micros[micros.size() / 2];
-    state.counters["median_us"] = median;
-    state.counters["core_pct_30fps"] = median * 30.0 / 1e6 * 100.0;
+    const double wall = median(micros);
+    const double cpu = median(cpuMicros);
+    state.counters["median_us"] = wall;
+    state.counters["core_pct_30fps"] = wall * 30.0 / 1e6 * 100.0;
+    state.counters["cpu_median_us"] = cpu;
+    state.counters["cpu_core_pct_30fps"] = cpu * 30.0 / 1e6 * 100.0;
 }
 
 } // namespace lumipane::screens

@@ -1,10 +1,12 @@
 // The editor's cost per display frame embedded in a host's X window on an Xvfb server
-// of its own: painting ends in XPutImage to the server.
+// of its own, at the host's content scale 1 or 2: painting ends in the window's pixels on
+// the server (through shared memory where the server offers it).
 
 #include "EditorBenchScenes.h"
 
 #include <X11/Xlib.h>
 #include <cstdlib>
+#include <string>
 
 #include "ContDisplay.h"
 #include "HostPlugFrame.h"
@@ -15,7 +17,8 @@ namespace {
 
 void BM_EditorFrameX11(benchmark::State& state) {
     const Scene scene = Scene(state.range(0));
-    testsupport::XvfbServer server("640x480x24");
+    const int scale = int(state.range(1));
+    testsupport::XvfbServer server("1280x800x24");
     if (server.display().empty()) {
         state.SkipWithError("Xvfb is not available");
         return;
@@ -27,7 +30,8 @@ void BM_EditorFrameX11(benchmark::State& state) {
         return;
     }
     const Window parent =
-        XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 480, 288, 0, 0, 0);
+        XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 480u * unsigned(scale),
+                            288u * unsigned(scale), 0, 0, 0);
     XMapWindow(host, parent);
     XSync(host, False);
     lumigui::setResourceDirectory(LUMIPANE_RESOURCES_PATH);
@@ -35,6 +39,8 @@ void BM_EditorFrameX11(benchmark::State& state) {
     auto* plugFrame = new vsthost::HostPlugFrame(runLoop);
     auto* editor = new MainVSTGUIEditor(nullptr);
     editor->setFrame(plugFrame);
+    // As hosts on high-resolution screens do, before the window opens.
+    editor->setContentScaleFactor(float(scale));
     GuardedEngine record;
     if (editor->attached(reinterpret_cast<void*>(parent), "X11EmbedWindowID") !=
         Steinberg::kResultOk) {
@@ -64,8 +70,9 @@ void BM_EditorFrameX11(benchmark::State& state) {
             if (n % 64 == 0)
                 runLoop->runFor(0);
         });
-        state.SetLabel(scene == kLevelBars ? "16 level bars, layout 1, X11"
-                                           : "dot page + text, layout 2, X11");
+        state.SetLabel(std::string(scene == kLevelBars ? "16 level bars, layout 1, X11"
+                                                       : "dot page + text, layout 2, X11") +
+                       ", scale " + std::to_string(scale));
     }
     editor->removed();
     editor->release();
@@ -74,7 +81,13 @@ void BM_EditorFrameX11(benchmark::State& state) {
     XDestroyWindow(host, parent);
     XCloseDisplay(host);
 }
-BENCHMARK(BM_EditorFrameX11)->Arg(kLevelBars)->Arg(kDotPages)->UseManualTime();
+// Arguments: the scene, the host's content scale.
+BENCHMARK(BM_EditorFrameX11)
+    ->Args({kLevelBars, 1})
+    ->Args({kDotPages, 1})
+    ->Args({kLevelBars, 2})
+    ->Args({kDotPages, 2})
+    ->UseManualTime();
 
 } // namespace
 } // namespace lumipane::screens

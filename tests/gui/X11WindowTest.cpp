@@ -336,5 +336,23 @@ TEST_F(X11Window, OpeningAndClosingTheWindowManyTimesLeavesNothingBehind) {
               Steinberg::kResultTrue);
 }
 
+// A server without shared memory (a remote display): the pixels go through the
+// connection, and the window shows the same.
+class X11WindowWithoutSharedMemory : public X11Window {
+  protected:
+    static void SetUpTestSuite() {
+        server = new XvfbServer("640x480x24", {"-extension", "MIT-SHM"});
+    }
+};
+
+TEST_F(X11WindowWithoutSharedMemory, ShowsThePictureAndItsChanges) {
+    EXPECT_TRUE(near(pixel(5, 5), kBacklight));
+    EXPECT_TRUE(near(pixel(150, 120), kBox));
+    auto* box = dynamic_cast<CViewContainer*>(editor->getFrame()->getView(0));
+    ASSERT_NE(box, nullptr);
+    box->setVisible(false);
+    EXPECT_TRUE(runLoop->runUntil([&] { return near(pixel(150, 120), kBacklight); }, 3000));
+}
+
 } // namespace
 } // namespace lumigui

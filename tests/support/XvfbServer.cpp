@@ -12,7 +12,7 @@ extern char** environ;
 
 namespace lumipane::testsupport {
 
-XvfbServer::XvfbServer(const char* screen) {
+XvfbServer::XvfbServer(const char* screen, const std::vector<std::string>& extra) {
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0)
         return;
@@ -22,12 +22,14 @@ XvfbServer::XvfbServer(const char* screen) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     // -noreset keeps the server as it is when its last client leaves.
-    char* argv[] = {const_cast<char*>("Xvfb"),     const_cast<char*>("-displayfd"),
-                    const_cast<char*>("3"),        const_cast<char*>("-nolisten"),
-                    const_cast<char*>("tcp"),      const_cast<char*>("-screen"),
-                    const_cast<char*>("0"),        const_cast<char*>(screen),
-                    const_cast<char*>("-noreset"), nullptr};
-    const int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv, environ);
+    std::vector<std::string> arguments{"Xvfb",    "-displayfd", "3",    "-nolisten", "tcp",
+                                       "-screen", "0",          screen, "-noreset"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (std::string& a : arguments)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(report[1]);
     if (spawned != 0) {

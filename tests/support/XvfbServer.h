@@ -2,6 +2,7 @@
 // An X server of the test's own, for tests that need a real display.
 
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -12,8 +13,9 @@ namespace lumipane::testsupport {
 // stops it on destruction.
 class XvfbServer {
   public:
-    // `screen` is Xvfb's WxHxD, e.g. "640x480x24".
-    explicit XvfbServer(const char* screen);
+    // `screen` is Xvfb's WxHxD, e.g. "640x480x24"; `extra` more of Xvfb's options, e.g.
+    // {"-extension", "MIT-SHM"} for a server without shared memory.
+    explicit XvfbServer(const char* screen, const std::vector<std::string>& extra = {});
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;

@@ -5,9 +5,12 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/keysym.h>
 #include <cairo-xlib.h>
 #include <cairo.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 namespace lumigui {
 
@@ -225,14 +228,19 @@ class X11Frame : public IPlatformFrame {
         const CRect pixels = frame.getPixelSize();
         const int width = static_cast<int>(pixels.getWidth());
         const int height = static_cast<int>(pixels.getHeight());
-        backBuffer = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
         XWindowAttributes attributes{};
         XGetWindowAttributes(display, window, &attributes);
         const Visual* visual = attributes.visual;
         // The usual 24-bit true-colour visual takes the back buffer's pixels as they are;
         // any other goes through Cairo's X surface.
-        if (attributes.depth == 24 && visual->red_mask == 0xFF0000 &&
-            visual->green_mask == 0x00FF00 && visual->blue_mask == 0x0000FF) {
+        const bool plainPixels = attributes.depth == 24 && visual->red_mask == 0xFF0000 &&
+                                 visual->green_mask == 0x00FF00 && visual->blue_mask == 0x0000FF;
+        if (plainPixels && createSharedBuffer(attributes.visual, width, height)) {
+            gc = XCreateGC(display, window, 0, nullptr);
+            return;
+        }
+        backBuffer = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+        if (plainPixels) {
             image = XCreateImage(display, attributes.visual, 24, ZPixmap, 0,
                                  reinterpret_cast<char*>(cairo_image_surface_get_data(backBuffer)),
                                  width, height, 32, cairo_image_surface_get_stride(backBuffer));
@@ -247,11 +255,70 @@ class X11Frame : public IPlatformFrame {
                 cairo_xlib_surface_create(display, window, attributes.visual, width, height);
     }
 
+    // The back buffer in memory shared with the X server, which then reads the pixels
+    // itself instead of taking them through the connection (several megabytes a second
+    // at scale 2). False where the server offers no shared memory (a remote display).
+    bool createSharedBuffer(Visual* visual, int width, int height) {
+        if (!XShmQueryExtension(display))
+            return false;
+        XImage* shared =
+            XShmCreateImage(display, visual, 24, ZPixmap, nullptr, &shm,
+                            static_cast<unsigned>(width), static_cast<unsigned>(height));
+        if (!shared)
+            return false;
+        const int stride = shared->bytes_per_line;
+        if (shared->bits_per_pixel != 32 ||
+            stride != cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width)) {
+            XDestroyImage(shared);
+            return false;
+        }
+        shm.shmid = shmget(IPC_PRIVATE, size_t(stride) * size_t(height), IPC_CREAT | 0600);
+        if (shm.shmid < 0) {
+            XDestroyImage(shared);
+            return false;
+        }
+        shm.shmaddr = static_cast<char*>(shmat(shm.shmid, nullptr, 0));
+        shm.readOnly = True;
+        bool attached = false;
+        if (shm.shmaddr != reinterpret_cast<char*>(-1)) {
+            X11ErrorTrap trap(display);
+            attached = XShmAttach(display, &shm) && !trap.failed();
+        }
+        // Gone once both sides let go of it, even if this process ends abruptly.
+        shmctl(shm.shmid, IPC_RMID, nullptr);
+        if (!attached) {
+            if (shm.shmaddr != reinterpret_cast<char*>(-1))
+                shmdt(shm.shmaddr);
+            shm = {};
+            XDestroyImage(shared);
+            return false;
+        }
+        shared->data = shm.shmaddr;
+        shared->byte_order = (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) ? LSBFirst : MSBFirst;
+        image = shared;
+        backBuffer =
+            cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(shm.shmaddr),
+                                                CAIRO_FORMAT_RGB24, width, height, stride);
+        shmCompletion = XShmGetEventBase(display) + ShmCompletion;
+        return true;
+    }
+
     void releaseBuffers() {
+        if (shm.shmaddr) {
+            // The server may still be reading the pixels.
+            XShmDetach(display, &shm);
+            XSync(display, False);
+            shmBusy = false;
+        }
+        cairo_surface_destroy(backBuffer);
         if (image) {
-            image->data = nullptr; // the pixels belong to the back buffer
+            image->data = nullptr; // the pixels belong to the back buffer or the segment
             XDestroyImage(image);
             XFreeGC(display, gc);
+        }
+        if (shm.shmaddr) {
+            shmdt(shm.shmaddr);
+            shm = {};
         }
         if (windowSurface) {
             // Cairo keeps per-display state until its device is finished; the display
@@ -262,11 +329,29 @@ class X11Frame : public IPlatformFrame {
             cairo_device_finish(device);
             cairo_device_destroy(device);
         }
-        cairo_surface_destroy(backBuffer);
         image = nullptr;
         gc = nullptr;
         windowSurface = nullptr;
         backBuffer = nullptr;
+    }
+
+    // Whether the server has taken the last pictures out of the shared buffer, so that the
+    // next may be drawn into it. Waits for it when `wait`.
+    bool sharedBufferFree(bool wait) {
+        if (!shmBusy)
+            return true;
+        XEvent done;
+        if (XCheckTypedWindowEvent(display, window, shmCompletion, &done)) {
+            shmBusy = false;
+            return true;
+        }
+        if (!wait)
+            return false;
+        XSync(display, False); // the server has handled every request, ours included
+        while (XCheckTypedWindowEvent(display, window, shmCompletion, &done)) {
+        }
+        shmBusy = false;
+        return true;
     }
 
     // Mouse positions arrive in window pixels; the frame takes view units.
@@ -275,6 +360,10 @@ class X11Frame : public IPlatformFrame {
     void present() {
         if (!frame.hasPendingAreas())
             return;
+        // Never drawn over while the server still reads it; the wait is rare, at 60 Hz the
+        // server is long done.
+        if (shm.shmaddr)
+            sharedBufferFree(true);
         cairo_t* cr = cairo_create(backBuffer);
         CairoDrawContext context(cr, scale);
         std::vector<CRect> areas = frame.paintPendingAreas(context);
@@ -283,7 +372,17 @@ class X11Frame : public IPlatformFrame {
         cairo_destroy(cr);
         cairo_surface_flush(backBuffer);
         // Only finished pictures reach the window: no flicker.
-        if (image) {
+        if (shm.shmaddr) {
+            for (size_t i = 0; i < areas.size(); ++i) {
+                const CRect& r = areas[i];
+                // The last one asks to be told when the server is done with the pixels.
+                const bool last = i + 1 == areas.size();
+                XShmPutImage(display, window, gc, image, int(r.left), int(r.top), int(r.left),
+                             int(r.top), unsigned(r.getWidth()), unsigned(r.getHeight()),
+                             last ? True : False);
+                shmBusy = shmBusy || last;
+            }
+        } else if (image) {
             for (const CRect& r : areas)
                 XPutImage(display, window, gc, image, int(r.left), int(r.top), int(r.left),
                           int(r.top), unsigned(r.getWidth()), unsigned(r.getHeight()));
@@ -310,6 +409,10 @@ class X11Frame : public IPlatformFrame {
     }
 
     void handle(XEvent& event) {
+        if (shm.shmaddr && event.type == shmCompletion) {
+            shmBusy = false;
+            return;
+        }
         switch (event.type) {
         case Expose:
             frame.invalidRect(pixelsToUnits(CRect(event.xexpose.x, event.xexpose.y,
@@ -389,6 +492,9 @@ class X11Frame : public IPlatformFrame {
     cairo_surface_t* windowSurface = nullptr;
     XImage* image = nullptr;
     GC gc = nullptr;
+    XShmSegmentInfo shm{};
+    int shmCompletion = -1;
+    bool shmBusy = false; // the server has not yet read the last pictures
     uint64_t watchId = 0;
     uint64_t paintTimerId = 0;
     int32_t heldSideButtons = 0;
