@@ -89,8 +89,11 @@ test-package: windows
 # Release last, so the closing summary covers every test.
 test: test-tsan test-asan test-windows test-fuzz test-package test-release
 
-# Builds the demo song from tools/lumipane-play/demo/ with dotreel and plays it.
-demo: release
+# Builds the demo song from tools/lumipane-play/demo/ with dotreel and plays it:
+# only the plug-in and the two programs it needs, not the tests.
+demo: bootstrap
+	cmake -S . -B $(BUILD)/release $(GENERATOR) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD)/release -j $(JOBS) --target LUMIPANE dotreel lumipane-play
 	sh tools/lumipane-play/demo/play-demo.sh $(BUILD)/release
 
 bench: release
@@ -139,21 +142,23 @@ bench-windows: windows
 package: windows
 	scripts/package $(BUILD) dist
 
-# The bundles into VST3_DIR and LV2_DIR and the three programs into PREFIX/bin,
-# built in a tree of their own without tests or benchmarks, with only the
-# packages that needs.
-PREFIX   ?= $(HOME)/.local
-VST3_DIR ?= $(HOME)/.vst3
-LV2_DIR  ?= $(HOME)/.lv2
+# The bundles into VST3_DIR and LV2_DIR, the three programs into PREFIX/bin and
+# their manual pages into PREFIX/share/man, built in a tree of their own
+# (INSTALL_TREE) without tests or benchmarks, with only the packages that needs.
+# The installed lumipane-play looks for the plug-in in VST3_DIR.
+PREFIX       ?= $(HOME)/.local
+VST3_DIR     ?= $(HOME)/.vst3
+LV2_DIR      ?= $(HOME)/.lv2
+INSTALL_TREE ?= $(BUILD)/install
 install:
 	@scripts/bootstrap --build-only
-	cmake -S . -B $(BUILD)/install $(GENERATOR) -DCMAKE_BUILD_TYPE=Release \
+	cmake -S . -B $(INSTALL_TREE) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release \
 	  -DLUMIPANE_TESTS=OFF -DLUMIPANE_BENCH=OFF \
-	  -DCMAKE_INSTALL_PREFIX=$(abspath $(PREFIX)) -DLUMIPANE_VST3_INSTALL_DIR=$(abspath $(VST3_DIR)) \
-	  -DLUMIPANE_LV2_INSTALL_DIR=$(abspath $(LV2_DIR))
-	cmake --build $(BUILD)/install -j $(JOBS)
-	cmake --install $(BUILD)/install
-	@echo "LUMIPANE.vst3 is in $(abspath $(VST3_DIR)), LUMIPANE.lv2 in $(abspath $(LV2_DIR)); dotreel, dotframes and lumipane-play in $(abspath $(PREFIX))/bin"
+	  -DCMAKE_INSTALL_PREFIX="$(abspath $(PREFIX))" -DLUMIPANE_VST3_INSTALL_DIR="$(abspath $(VST3_DIR))" \
+	  -DLUMIPANE_LV2_INSTALL_DIR="$(abspath $(LV2_DIR))" -DLUMIPANE_PLAY_KNOWS_VST3_INSTALL_DIR=ON
+	cmake --build $(INSTALL_TREE) -j $(JOBS)
+	cmake --install $(INSTALL_TREE)
+	@echo "LUMIPANE.vst3 is in $(abspath $(VST3_DIR)), LUMIPANE.lv2 in $(abspath $(LV2_DIR)); dotreel, dotframes and lumipane-play in $(abspath $(PREFIX))/bin, their manual pages in $(abspath $(PREFIX))/share/man"
 
 format:
 	@find plugin framework tools tests bench -name '*.cpp' -o -name '*.h' -o -name '*.hpp' 2>/dev/null \

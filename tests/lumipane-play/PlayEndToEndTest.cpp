@@ -241,16 +241,39 @@ TEST_F(PlayEndToEnd, BundlesThatCannotBeLoaded) {
             << played.err;
         EXPECT_EQ(std::count(played.err.begin(), played.err.end(), '\n'), 1) << played.err;
     }
-    // No bundle given and none beside the program or in the home folder.
+    // No bundle given and none beside the program or in the folders of installed
+    // plug-ins: the one line names every folder looked in.
     PlayStreams streams;
     streams.out = std::tmpfile();
     streams.err = std::tmpfile();
-    const std::string home = dir_.string();
-    streams.home = home.c_str();
+    const std::string installed = (dir_ / "installed").string();
+    const std::string home = (dir_ / ".vst3").string();
+    streams.pluginFolders = {installed, home, installed};
     EXPECT_EQ(runPlayCommand({song}, "/nonexistent/bin/lumipane-play", streams), 1);
-    EXPECT_EQ(drain(streams.err), "lumipane-play: LUMIPANE.vst3: not found beside the program nor "
-                                  "in ~/.vst3 (give --plugin PATH)\n");
+    const std::string prefixLib = (std::filesystem::path("/nonexistent") / "lib" / "vst3").string();
+    EXPECT_EQ(drain(streams.err), "lumipane-play: LUMIPANE.vst3: not found in /nonexistent, "
+                                  "/nonexistent/bin, " +
+                                      prefixLib + ", " + installed + ", " + home +
+                                      " (give --plugin PATH)\n");
     std::fclose(streams.out);
+}
+
+TEST_F(PlayEndToEnd, FindsTheBundleInTheFirstFolderOfInstalledPlugInsThatHoldsIt) {
+    // As `make install` into folders of one's own, or the setup program into a
+    // VST 3 folder the user chose, leaves it: away from the program.
+    const std::string song = write("ok.txt", hexLine(rolandText("Installed")));
+    std::filesystem::create_directories(dir_ / "chosen");
+    std::filesystem::copy(LUMIPANE_BUNDLE_PATH, dir_ / "chosen" / "LUMIPANE.vst3",
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::create_directories(dir_ / "later" / "LUMIPANE.vst3");
+    PlayStreams streams;
+    streams.out = std::tmpfile();
+    streams.err = std::tmpfile();
+    streams.pluginFolders = {(dir_ / "empty").string(), (dir_ / "chosen").string(),
+                             (dir_ / "later").string()};
+    EXPECT_EQ(runPlayCommand({"--at", "0.2", song}, "/nonexistent/bin/lumipane-play", streams), 0);
+    EXPECT_EQ(drain(streams.err), "");
+    EXPECT_NE(drain(streams.out).find("Installed"), std::string::npos);
 }
 
 TEST_F(PlayEndToEnd, UsageErrorsAreOneLineThatPointsToHelp) {

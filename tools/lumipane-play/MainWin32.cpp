@@ -34,6 +34,20 @@ std::string environment(const wchar_t* name) {
     return value ? lumipane::play::utf8FromWide(value, wcslen(value)) : std::string();
 }
 
+// The VST 3 folder the setup program installed the plug-in into, as its uninstall
+// entry records it; empty when LUMIPANE was not installed that way.
+std::string recordedVst3Folder() {
+    std::wstring folder(32768, L'\0');
+    DWORD bytes = DWORD(folder.size() * sizeof(wchar_t));
+    if (RegGetValueW(HKEY_LOCAL_MACHINE,
+                     L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\LUMIPANE",
+                     L"Vst3Folder", RRF_RT_REG_SZ | RRF_SUBKEY_WOW6464KEY, nullptr, folder.data(),
+                     &bytes) != ERROR_SUCCESS)
+        return {};
+    folder.resize(wcsnlen(folder.c_str(), bytes / sizeof(wchar_t)));
+    return lumipane::play::utf8FromWide(folder);
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -53,14 +67,13 @@ int wmain(int argc, wchar_t** argv) {
     const std::string noColor = environment(L"NO_COLOR");
     const std::string colorTerm = environment(L"COLORTERM");
     const std::string term = environment(L"TERM");
-    const std::string home = environment(L"USERPROFILE");
     const std::string commonFiles = environment(L"CommonProgramFiles");
-    const std::string pluginFolder = commonFiles.empty() ? "" : commonFiles + "\\VST3";
     streams.noColor = noColor.empty() ? nullptr : noColor.c_str();
     // Consoles that take escape sequences draw 24-bit colour.
     streams.colorTerm = !colorTerm.empty() ? colorTerm.c_str() : "truecolor";
     streams.term = term.empty() ? nullptr : term.c_str();
-    streams.home = home.empty() ? nullptr : home.c_str();
-    streams.pluginFolder = pluginFolder.empty() ? nullptr : pluginFolder.c_str();
+    streams.pluginFolders.push_back(recordedVst3Folder());
+    if (!commonFiles.empty())
+        streams.pluginFolders.push_back(commonFiles + "\\VST3");
     return lumipane::play::runPlayCommand(args, programPath, streams);
 }

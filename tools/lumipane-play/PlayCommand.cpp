@@ -124,11 +124,14 @@ int runPlayCommand(const std::vector<std::string>& args, const std::string& prog
     }
     std::string bundle = options.pluginPath;
     if (bundle.empty()) {
-        bundle = defaultBundlePath(programPath, streams.home, streams.pluginFolder);
+        const std::vector<std::string> folders = bundleFolders(programPath, streams.pluginFolders);
+        bundle = findBundle(folders);
         if (bundle.empty()) {
-            const std::string folder = streams.pluginFolder ? streams.pluginFolder : "~/.vst3";
+            std::string searched;
+            for (const std::string& folder : folders)
+                searched += (searched.empty() ? "" : ", ") + folder;
             reportError(streams, "LUMIPANE.vst3",
-                        "not found beside the program nor in " + folder + " (give --plugin PATH)");
+                        "not found in " + searched + " (give --plugin PATH)");
             return 1;
         }
     }

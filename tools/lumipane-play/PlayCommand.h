@@ -13,14 +13,15 @@ struct PlayStreams {
     std::FILE* err = stderr;
     bool outIsTerminal = false;
     bool errIsTerminal = false;
-    // Environment looked at for colours and the default plug-in location.
+    // Environment looked at for colours.
     const char* noColor = nullptr;
     const char* colorTerm = nullptr;
     const char* term = nullptr;
-    const char* home = nullptr;
-    // The system's folder of installed plug-ins, looked in instead of ~/.vst3 (on
-    // Windows the common VST3 folder); UTF-8.
-    const char* pluginFolder = nullptr;
+    // The folders of installed plug-ins, in UTF-8, looked in for the plug-in after
+    // those beside the program: on Linux the folder `make install` put it in and
+    // ~/.vst3, on Windows the VST 3 folder the setup program recorded and the
+    // common one.
+    std::vector<std::string> pluginFolders;
 };
 
 // `programPath` locates the bundle built beside the program. Returns the exit

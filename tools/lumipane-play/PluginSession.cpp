@@ -244,25 +244,29 @@ DisplayFrame PluginSession::captureFrame(int64_t songMillis) {
     return frame;
 }
 
-std::string defaultBundlePath(const std::string& programPath, const char* home,
-                              const char* pluginFolder) {
-    namespace fs = std::filesystem;
-    std::error_code ignored;
-    std::vector<fs::path> candidates;
+std::vector<std::string> bundleFolders(const std::string& programPath,
+                                       const std::vector<std::string>& pluginFolders) {
+    std::vector<std::string> folders;
     if (!programPath.empty()) {
-        const fs::path folder = pathFromUtf8(programPath).parent_path();
-        candidates.push_back(folder.parent_path() / "LUMIPANE.vst3");
-        candidates.push_back(folder / "LUMIPANE.vst3");
+        const std::filesystem::path folder = pathFromUtf8(programPath).parent_path();
+        folders.push_back(utf8FromPath(folder.parent_path()));
+        folders.push_back(utf8FromPath(folder));
         // Installed by a package or `make install`: <prefix>/bin beside <prefix>/lib/vst3.
-        candidates.push_back(folder.parent_path() / "lib" / "vst3" / "LUMIPANE.vst3");
+        folders.push_back(utf8FromPath(folder.parent_path() / "lib" / "vst3"));
     }
-    if (pluginFolder && *pluginFolder)
-        candidates.push_back(pathFromUtf8(pluginFolder) / "LUMIPANE.vst3");
-    else if (home && *home)
-        candidates.push_back(pathFromUtf8(home) / ".vst3" / "LUMIPANE.vst3");
-    for (const fs::path& candidate : candidates)
-        if (fs::is_directory(candidate, ignored))
+    for (const std::string& folder : pluginFolders)
+        if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
+    return folders;
+}
+
+std::string findBundle(const std::vector<std::string>& folders) {
+    std::error_code ignored;
+    for (const std::string& folder : folders) {
+        const std::filesystem::path candidate = pathFromUtf8(folder) / "LUMIPANE.vst3";
+        if (std::filesystem::is_directory(candidate, ignored))
             return utf8FromPath(candidate);
+    }
     return {};
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Steinberg {
 class IPlugView;
@@ -80,13 +81,15 @@ class PluginSession {
     const DisplayEngine* engineRecord = nullptr;
 };
 
-// Where the plug-in is looked for when no path is given: the bundle built
-// beside the program (<build>/bin/lumipane-play next to <build>/LUMIPANE.vst3),
-// in the program's own folder (as the Windows archive has it), in <prefix>/lib/vst3
-// for a program in <prefix>/bin (the Debian package, `make install` for every
-// user), then in `pluginFolder`, or when that is null in ~/.vst3. Empty when none
-// exists.
-std::string defaultBundlePath(const std::string& programPath, const char* home,
-                              const char* pluginFolder = nullptr);
+// The folders the plug-in is looked for in when no path is given, in order: the
+// build folder above the program (<build>/bin/lumipane-play next to
+// <build>/LUMIPANE.vst3), the program's own folder (as the Windows archive has
+// it), <prefix>/lib/vst3 for a program in <prefix>/bin (the Debian package),
+// then `pluginFolders` (the folders of installed plug-ins), each folder once.
+std::vector<std::string> bundleFolders(const std::string& programPath,
+                                       const std::vector<std::string>& pluginFolders);
+
+// LUMIPANE.vst3 in the first of `folders` that holds it; empty when none does.
+std::string findBundle(const std::vector<std::string>& folders);
 
 } // namespace lumipane::play

@@ -19,6 +19,11 @@ int main(int argc, char** argv) {
     streams.noColor = std::getenv("NO_COLOR");
     streams.colorTerm = std::getenv("COLORTERM");
     streams.term = std::getenv("TERM");
-    streams.home = std::getenv("HOME");
+#ifdef LUMIPANE_INSTALLED_VST3_DIR
+    // Installed by `make install`: where it put the plug-in, whatever VST3_DIR was.
+    streams.pluginFolders.push_back(LUMIPANE_INSTALLED_VST3_DIR);
+#endif
+    if (const char* home = std::getenv("HOME"); home && *home)
+        streams.pluginFolders.push_back(std::string(home) + "/.vst3");
     return lumipane::play::runPlayCommand(args, programPath, streams);
 }
