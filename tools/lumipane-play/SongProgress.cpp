@@ -14,8 +14,8 @@ SongProgress::SongProgress(std::FILE* err, bool errIsTerminal, int64_t fromMilli
                            int64_t endMillis, std::string what)
     : err(err), shown(errIsTerminal && endMillis - fromMillis >= kShortestShownMillis),
       fromMillis(fromMillis), span(std::max<int64_t>(1, endMillis - fromMillis)),
-      what(std::move(what)), lastDrawn(std::chrono::steady_clock::now() - std::chrono::seconds(1)) {
-}
+      what(std::move(what)),
+      lastDrawn(std::chrono::steady_clock::now() - std::chrono::seconds(1)) {}
 
 void SongProgress::reached(int64_t songMillis) {
     if (!shown)
