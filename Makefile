@@ -81,10 +81,12 @@ test-fuzz: fuzz-build
 
 # The setup program and the Debian package as users get them: each built twice
 # and compared byte for byte, then the .deb installed into a scratch root and
-# removed, the setup program installed, upgraded and uninstalled under wine64.
+# removed, the setup program installed, upgraded and uninstalled under wine64;
+# and `make install` into a scratch prefix (its tree: $(BUILD)/install-check).
 test-package: windows
 	tests/packages/check-deb.sh $(BUILD)
 	tests/packages/check-setup.sh $(BUILD)
+	JOBS=$(JOBS) tests/packages/check-install.sh $(BUILD)
 
 # Release last, so the closing summary covers every test.
 test: test-tsan test-asan test-windows test-fuzz test-package test-release

@@ -1,6 +1,6 @@
 #!/bin/sh
 # The Debian package as a user gets it: built twice, byte for byte the same;
-# lintian clean of errors and warnings; installed by dpkg into a scratch root,
+# lintian clean of errors and warnings; recommending what the file dialogs need; installed by dpkg into a scratch root,
 # where the installed lumipane-play finds and plays through the bundle in
 # <root>/usr/lib/vst3 with no help, the SDK's validator passes that bundle, and
 # every manual page renders; removed again, leaving the root as it was.
@@ -33,6 +33,12 @@ grep -v 'root privileges' "$scratch/lintian.log"
 step "control"
 dpkg-deb -f "$deb" Depends | grep -q 'libcairo2' || fail "Depends misses what the bundle links (libcairo2)"
 dpkg-deb -f "$deb" Depends | grep -q 'libc6 (>=' || fail "Depends has no versioned libc6"
+# The file dialogs fall back to zenity or kdialog where no portal answers.
+[ "$(dpkg-deb -f "$deb" Recommends)" = "zenity | kdialog" ] ||
+    fail "Recommends is '$(dpkg-deb -f "$deb" Recommends)', not what the file dialogs need"
+for package in zenity kdialog; do
+    apt-cache show "$package" >/dev/null 2>&1 || fail "Recommends names $package, which Debian does not have"
+done
 
 step "installed into a scratch root"
 root=$scratch/root

@@ -5,7 +5,11 @@
 # entry; the SDK's validator passes the bundle where it was installed and the
 # installed lumipane-play.exe finds it; running the setup again repairs; /S
 # uninstalls every file and registry entry it made and nothing a user put there;
-# an older version then this one leaves one entry and this version's files.
+# an older version then this one leaves one entry and this version's files; a
+# programs' folder holding another product's files of the same names is refused
+# with nothing changed; a VST 3 folder of one's own (/VST3=) is where the
+# installed lumipane-play.exe finds the plug-in; the VST 3 folders the setup
+# program made go with the uninstaller.
 #
 # usage: tests/packages/check-setup.sh BUILD_DIR
 set -u
@@ -73,12 +77,14 @@ changes() { # from to
 value() { # name: the value of the uninstall entry, empty when missing
     wine reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' | awk -v n="$1" '$1 == n { $1 = ""; $2 = ""; sub(/^  */, ""); print }'
 }
-run_setup() { # setup.exe
+run_setup() { # setup.exe [option...]
     started=$(date +%s.%N)
-    wine "$1" /S
+    setup_program=$1
+    shift
+    wine "$setup_program" /S "$@"
     status=$?
     wineserver -w
-    echo "$(basename "$1") /S: exit $status, $(seconds_since "$started") s"
+    echo "$(basename "$setup_program") /S $*: exit $status, $(seconds_since "$started") s"
     return $status
 }
 uninstall() {
@@ -103,7 +109,18 @@ same_files() { # what
 # A user's own plug-in in the VST 3 folder, there before and after.
 mkdir -p "$vst3/Other.vst3/Contents"
 echo "another plug-in" > "$vst3/Other.vst3/Contents/other.txt"
+# A folder of another product's, with names LUMIPANE's programs' folder has too.
+mkdir -p "$drive/Tools"
+echo "another product's uninstaller" > "$drive/Tools/uninstall.exe"
+echo "the user's licence" > "$drive/Tools/LICENSE.txt"
 snapshot before
+
+step "a programs' folder with another product's files of the same names is refused"
+run_setup "$setup" '/D=C:\Tools'
+[ "$status" = 2 ] || fail "into C:\\Tools the setup program exits $status, not 2"
+snapshot refused
+changes before refused > "$scratch/changes" ||
+    { cat "$scratch/changes"; fail "the refused setup program changed the prefix"; }
 
 step "installed with /S in a fresh prefix"
 run_setup "$setup" || fail "the setup program failed"
@@ -167,6 +184,28 @@ uninstall || fail "the uninstaller failed after the upgrade"
 snapshot upgraded
 changes before upgraded > "$scratch/changes" ||
     { cat "$scratch/changes"; fail "install and uninstall after an upgrade left changes"; }
+
+step "a VST 3 folder of one's own, then the standard one where none was"
+rm -rf "$vst3"
+snapshot bare
+run_setup "$setup" '/VST3=C:\MyPlugins\VST3' || fail "the setup program failed with /VST3="
+[ -f "$drive/MyPlugins/VST3/LUMIPANE.vst3/Contents/x86_64-win/LUMIPANE.vst3" ] ||
+    fail "the bundle is not in the chosen VST 3 folder"
+[ "$(value Vst3Folder)" = 'C:\MyPlugins\VST3' ] || fail "the entry's Vst3Folder is '$(value Vst3Folder)'"
+[ -e "$vst3/LUMIPANE.vst3" ] && fail "the bundle went into the standard VST 3 folder too"
+(cd "$scratch" && timeout 120 wine "C:\\Program Files\\LUMIPANE\\lumipane-play.exe" --at 0.5 "$song") \
+    >"$scratch/play.out" 2>&1 || { cat "$scratch/play.out"; fail "lumipane-play.exe did not find the plug-in in the chosen folder"; }
+grep -q 'LUMIPANE demo' "$scratch/play.out" ||
+    { cat "$scratch/play.out"; fail "lumipane-play.exe showed no text from the song"; }
+uninstall || fail "the uninstaller failed"
+[ -e "$drive/MyPlugins" ] && fail "the VST 3 folder the setup program made, and its parent, stayed"
+run_setup "$setup" || fail "the setup program failed"
+[ -d "$vst3/LUMIPANE.vst3" ] || fail "the bundle is not in the standard VST 3 folder"
+uninstall || fail "the uninstaller failed"
+[ -e "$vst3" ] && fail "the standard VST 3 folder the setup program made stayed"
+snapshot unmade
+changes bare unmade > "$scratch/changes" ||
+    { cat "$scratch/changes"; fail "install and uninstall into folders the setup program made left changes"; }
 
 [ "$failures" = 0 ] && echo "The Windows setup program: all checks passed" && exit 0
 echo "The Windows setup program: $failures check(s) failed"
