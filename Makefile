@@ -154,13 +154,14 @@ LV2_DIR      ?= $(HOME)/.lv2
 INSTALL_TREE ?= $(BUILD)/install
 install:
 	@scripts/bootstrap --build-only
-	cmake -S . -B $(INSTALL_TREE) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release \
+	prefix=$$(realpath -m "$(PREFIX)") && vst3=$$(realpath -m "$(VST3_DIR)") && lv2=$$(realpath -m "$(LV2_DIR)") && \
+	cmake -S . -B "$(INSTALL_TREE)" $(GENERATOR) -DCMAKE_BUILD_TYPE=Release \
 	  -DLUMIPANE_TESTS=OFF -DLUMIPANE_BENCH=OFF \
-	  -DCMAKE_INSTALL_PREFIX="$(abspath $(PREFIX))" -DLUMIPANE_VST3_INSTALL_DIR="$(abspath $(VST3_DIR))" \
-	  -DLUMIPANE_LV2_INSTALL_DIR="$(abspath $(LV2_DIR))" -DLUMIPANE_PLAY_KNOWS_VST3_INSTALL_DIR=ON
-	cmake --build $(INSTALL_TREE) -j $(JOBS)
-	cmake --install $(INSTALL_TREE)
-	@echo "LUMIPANE.vst3 is in $(abspath $(VST3_DIR)), LUMIPANE.lv2 in $(abspath $(LV2_DIR)); dotreel, dotframes and lumipane-play in $(abspath $(PREFIX))/bin, their manual pages in $(abspath $(PREFIX))/share/man"
+	  -DCMAKE_INSTALL_PREFIX="$$prefix" -DLUMIPANE_VST3_INSTALL_DIR="$$vst3" -DLUMIPANE_LV2_INSTALL_DIR="$$lv2" \
+	  -DLUMIPANE_PLAY_KNOWS_VST3_INSTALL_DIR=ON && \
+	cmake --build "$(INSTALL_TREE)" -j $(JOBS) && \
+	cmake --install "$(INSTALL_TREE)" && \
+	echo "LUMIPANE.vst3 is in $$vst3, LUMIPANE.lv2 in $$lv2; dotreel, dotframes and lumipane-play in $$prefix/bin, their manual pages in $$prefix/share/man"
 
 format:
 	@find plugin framework tools tests bench -name '*.cpp' -o -name '*.h' -o -name '*.hpp' 2>/dev/null \
