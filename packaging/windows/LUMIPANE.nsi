@@ -58,7 +58,7 @@ Var Vst3Dir
 !insertmacro MUI_PAGE_DIRECTORY
 !define MUI_PAGE_HEADER_TEXT "The VST 3 folder"
 !define MUI_PAGE_HEADER_SUBTEXT "Where your host finds the plug-in."
-!define MUI_DIRECTORYPAGE_TEXT_TOP "The plug-in, the folder LUMIPANE.vst3, is installed here. Hosts scan the standard VST 3 folder below; lumipane-play.exe finds the plug-in there."
+!define MUI_DIRECTORYPAGE_TEXT_TOP "The plug-in, the folder LUMIPANE.vst3, is installed here. Hosts scan the standard VST 3 folder below; lumipane-play.exe finds the plug-in in whichever folder you choose."
 !define MUI_DIRECTORYPAGE_VARIABLE $Vst3Dir
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
