@@ -37,12 +37,18 @@ std::string environment(const wchar_t* name) {
 // The VST 3 folder the setup program installed the plug-in into, as its uninstall
 // entry records it; empty when LUMIPANE was not installed that way.
 std::string recordedVst3Folder() {
+    HKEY key = nullptr;
+    // The setup program is 64-bit and writes the 64-bit view of the registry.
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE,
+                      L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\LUMIPANE", 0,
+                      KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS)
+        return {};
     std::wstring folder(32768, L'\0');
     DWORD bytes = DWORD(folder.size() * sizeof(wchar_t));
-    if (RegGetValueW(HKEY_LOCAL_MACHINE,
-                     L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\LUMIPANE",
-                     L"Vst3Folder", RRF_RT_REG_SZ | RRF_SUBKEY_WOW6464KEY, nullptr, folder.data(),
-                     &bytes) != ERROR_SUCCESS)
+    const LSTATUS status =
+        RegGetValueW(key, nullptr, L"Vst3Folder", RRF_RT_REG_SZ, nullptr, folder.data(), &bytes);
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS)
         return {};
     folder.resize(wcsnlen(folder.c_str(), bytes / sizeof(wchar_t)));
     return lumipane::play::utf8FromWide(folder);
