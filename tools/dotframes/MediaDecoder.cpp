@@ -13,8 +13,13 @@ extern "C" {
 #include <new>
 #include <vector>
 
+#include "MediaFile.h"
+
 namespace dotframes {
 namespace {
+
+// The demuxers of the containers told apart by their first bytes (PictureFormat).
+constexpr const char* kVideoDemuxers = "mov,matroska,avi,mpeg";
 
 std::string ffmpegMessage(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -66,7 +71,8 @@ std::string sizeRefusal(const std::string& detail) {
 } // namespace
 
 struct MediaDecoder::State {
-    AVFormatContext* format = nullptr;
+    std::unique_ptr<lumipane::tools::MediaFile> media;
+    AVFormatContext* format = nullptr; // the media's
     AVCodecContext* codec = nullptr;
     AVStream* stream = nullptr;
     AVPacket* packet = nullptr;
@@ -81,7 +87,6 @@ struct MediaDecoder::State {
         av_frame_free(&frame);
         av_packet_free(&packet);
         avcodec_free_context(&codec);
-        avformat_close_input(&format);
     }
 
     std::int64_t micros(std::int64_t timestamp) const {
@@ -92,19 +97,24 @@ struct MediaDecoder::State {
 MediaDecoder::MediaDecoder(std::unique_ptr<State> state) : state(std::move(state)) {}
 MediaDecoder::~MediaDecoder() = default;
 
-std::unique_ptr<MediaDecoder> MediaDecoder::open(const std::filesystem::path& path,
-                                                 const char* demuxer, std::string& error) {
+std::unique_ptr<MediaDecoder> MediaDecoder::open(std::FILE* file, const std::uint8_t* head,
+                                                 std::size_t headSize, const char* demuxer,
+                                                 std::string& error) {
     av_log_set_callback(keepLastError);
     lastLoggedError.clear();
     auto state = std::make_unique<State>();
     state->still = demuxer != nullptr;
-    const AVInputFormat* forced = demuxer != nullptr ? av_find_input_format(demuxer) : nullptr;
-    int result = avformat_open_input(&state->format, path.c_str(), forced, nullptr);
-    if (result < 0) {
-        error = result == AVERROR_INVALIDDATA ? "not a picture or video that can be read"
-                                              : ffmpegMessage(result);
+    int result = 0;
+    std::string refused;
+    state->media = lumipane::tools::MediaFile::open(file, head, headSize, demuxer, kVideoDemuxers,
+                                                    result, refused);
+    if (!state->media) {
+        error = !refused.empty() ? "not a video container dotframes reads (" + refused + ")"
+                : result == AVERROR_INVALIDDATA ? "not a picture or video that can be read"
+                                                : ffmpegMessage(result);
         return nullptr;
     }
+    state->format = state->media->format();
     result = avformat_find_stream_info(state->format, nullptr);
     if (result < 0) {
         error = "damaged: " + failure(result);
