@@ -2,6 +2,7 @@
 
 #include "FfmpegErrors.h"
 #include "MediaFile.h"
+#include "WavLength.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -176,6 +177,13 @@ std::unique_ptr<VideoSound> VideoSound::open(const std::string& path, AVFormatCo
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
         s.fail(error, std::strerror(errno));
+        return nullptr;
+    }
+    WavLength wav;
+    if (readWavLength(file, wav) && wav.heldMillis + kShortfallMillis < wav.declaredMillis) {
+        std::fclose(file);
+        error = path + ": cut short: its sound ends at " + secondsText(wav.heldMillis) + " of " +
+                secondsText(wav.declaredMillis);
         return nullptr;
     }
     int result = 0;
