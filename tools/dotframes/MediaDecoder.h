@@ -55,6 +55,7 @@ class MediaDecoder {
   private:
     struct State;
     explicit MediaDecoder(std::unique_ptr<State> state);
+    static bool prepare(State& state, std::string& error);
     std::unique_ptr<State> state;
 };
 

@@ -2,6 +2,7 @@
 
 #include "FfmpegErrors.h"
 #include "MediaFile.h"
+#include "RecordingFormats.h"
 #include "WavLength.h"
 
 extern "C" {
@@ -30,12 +31,6 @@ constexpr int kSoundRate = 48000;
 // of AAC or Opus, a megabyte or two. The further it may run ahead, the better it
 // fills the moments when the picture encoder's threads wait for each other.
 constexpr size_t kPacketsAhead = 2048;
-
-// The containers a recording comes in, as FFmpeg's demuxers are named: never a
-// playlist or a list of files, which would bring in sound from files nobody named.
-constexpr const char* kRecordingDemuxers = "wav,flac,mp3,ogg,mov,matroska,aac";
-constexpr const char* kRecordingContainers =
-    "WAV, FLAC, MP3, Ogg, MP4/M4A/MOV, Matroska/WebM or AAC";
 
 // No song runs this long; a recording whose packets say otherwise is damaged, and
 // a few kilobytes must not make a video of any length (dotframes' bound too).
