@@ -21,7 +21,7 @@ bool writeRecording(const std::string& path, const char* encoderName, const char
     AVCodecContext* encoder = avcodec_alloc_context3(codec);
     encoder->sample_rate = 48000;
     av_channel_layout_default(&encoder->ch_layout, 1);
-    encoder->sample_fmt = AV_SAMPLE_FMT_S16;
+    encoder->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
     encoder->bit_rate = 32000;
     encoder->time_base = AVRational{1, 48000};
     if (output->oformat->flags & AVFMT_GLOBALHEADER)
@@ -49,9 +49,23 @@ bool writeRecording(const std::string& path, const char* encoderName, const char
     const auto total = int64_t(std::lround(seconds * 48000));
     for (int64_t at = 0; ok && at < total; at += frame->nb_samples) {
         ok = av_frame_make_writable(frame) >= 0;
-        auto* samples = reinterpret_cast<int16_t*>(frame->data[0]);
-        for (int i = 0; ok && i < frame->nb_samples; ++i)
-            samples[i] = int16_t(12000 * std::sin(2 * M_PI * 1000 * double(at + i) / 48000));
+        // One channel: planar and packed samples lie alike.
+        for (int i = 0; ok && i < frame->nb_samples; ++i) {
+            const double value = 0.37 * std::sin(2 * M_PI * 1000 * double(at + i) / 48000);
+            switch (av_get_packed_sample_fmt(encoder->sample_fmt)) {
+            case AV_SAMPLE_FMT_S16:
+                reinterpret_cast<int16_t*>(frame->data[0])[i] = int16_t(value * 32767);
+                break;
+            case AV_SAMPLE_FMT_S32:
+                reinterpret_cast<int32_t*>(frame->data[0])[i] = int32_t(value * 2147483647.0);
+                break;
+            case AV_SAMPLE_FMT_FLT:
+                reinterpret_cast<float*>(frame->data[0])[i] = float(value);
+                break;
+            default:
+                ok = false;
+            }
+        }
         frame->pts = at;
         ok = ok && avcodec_send_frame(encoder, frame) >= 0;
         drain();

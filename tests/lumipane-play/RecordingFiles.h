@@ -7,9 +7,9 @@
 
 namespace lumipane::play {
 
-// A recording coded by `encoder` ("libopus", "flac") in `muxer` ("matroska",
-// "flac"), mono at 48 kHz: a 1 kHz tone of `seconds` whose last packet is stamped
-// `lateMillis` after where it belongs. False when it could not be written.
+// A recording coded by `encoder` ("libopus", "flac", "aac", ...) in `muxer`
+// ("matroska", "flac", "ipod", ...), mono at 48 kHz: a 1 kHz tone of `seconds` whose last packet is
+// stamped `lateMillis` after where it belongs. False when it could not be written.
 bool writeRecording(const std::string& path, const char* encoderName, const char* muxer,
                     double seconds, int64_t lateMillis = 0);
 

@@ -488,6 +488,35 @@ TEST_F(PlayVideo, TheRecordingIsTheFileNamedNeverWhatItNames) {
     }
 }
 
+// A recording in each container it comes in plays whole, decoded into an MP4 and,
+// where its codec fits, copied into a WebM or Matroska video.
+TEST_F(PlayVideo, ARecordingInEachContainerPlaysWhole) {
+    const std::string song = write("page.txt", hexLine(rolandPage(kHeart)));
+    struct Case {
+        const char* name;
+        const char* encoder;
+        const char* muxer;
+        const char* video;
+    };
+    const Case cases[] = {
+        {"tone.ogg", "libopus", "ogg", "ogg.webm"},     {"tone.oga", "libvorbis", "ogg", "oga.mp4"},
+        {"tone.mp3", "libmp3lame", "mp3", "mp3.mkv"},   {"tone.aac", "aac", "adts", "aac.mp4"},
+        {"tone.m4a", "aac", "ipod", "m4a.mp4"},         {"tone.flac", "flac", "flac", "flac.mkv"},
+        {"tone.mka", "libopus", "matroska", "mka.mp4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string recording = (dir_ / c.name).string();
+        ASSERT_TRUE(writeRecording(recording, c.encoder, c.muxer, 2.0));
+        const std::string out = (dir_ / c.video).string();
+        const Played played = play({"--video", out, "--audio", recording, song});
+        ASSERT_EQ(played.status, 0) << played.err;
+        const DecodedVideo video = decodeVideo(out);
+        ASSERT_TRUE(video.ok);
+        EXPECT_NEAR(heard(video).second, 2.0, 0.1);
+    }
+}
+
 // A few kilobytes whose last packet is stamped late must not make a video of that
 // length: the jump is damage, copied (WebM, Matroska) or decoded (MP4) alike.
 TEST_F(PlayVideo, ARecordingWhoseTimeJumpsIsRefusedAsDamaged) {
