@@ -55,9 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     }
     int result = 0;
     std::string refused;
-    auto media = lumipane::tools::MediaFile::open(file, nullptr, 0, nullptr,
-                                                  lumipane::play::kRecordingDemuxers, result,
-                                                  refused);
+    auto media = lumipane::tools::MediaFile::open(
+        file, nullptr, 0, nullptr, lumipane::play::kRecordingDemuxers, result, refused);
     if (!media) {
         FUZZ_CHECK(result < 0);
         return 0;

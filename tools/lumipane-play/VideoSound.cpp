@@ -48,6 +48,11 @@ std::string secondsText(int64_t millis) {
     return text;
 }
 
+std::string cutShort(int64_t heldMillis, int64_t declaredMillis) {
+    return "cut short: its sound ends at " + secondsText(heldMillis) + " of " +
+           secondsText(declaredMillis);
+}
+
 // Codecs each container takes as they are.
 bool fitsAsItIs(const AVFormatContext* output, const AVCodecParameters* codec) {
     const std::string container = output->oformat->name;
@@ -84,7 +89,7 @@ struct VideoSound::State {
     bool done = false;
     int64_t startMillis = 0;
     int64_t cutMillis = -1;
-    // Copying: where the recording's timestamps begin; the furthest packet end.
+    // Where the recording's timestamps begin; copying: the furthest packet end.
     int64_t firstTimestamp = AV_NOPTS_VALUE;
     int64_t reachedMillis = 0;
     // Where the recording's packets have reached, in its time base from its first
@@ -177,8 +182,7 @@ std::unique_ptr<VideoSound> VideoSound::open(const std::string& path, AVFormatCo
     WavLength wav;
     if (readWavLength(file, wav) && wav.heldMillis + kShortfallMillis < wav.declaredMillis) {
         std::fclose(file);
-        error = path + ": cut short: its sound ends at " + secondsText(wav.heldMillis) + " of " +
-                secondsText(wav.declaredMillis);
+        s.fail(error, cutShort(wav.heldMillis, wav.declaredMillis));
         return nullptr;
     }
     int result = 0;
@@ -464,8 +468,7 @@ bool VideoSound::State::checkWhole(std::string& error) const {
     const int64_t reached = av_rescale_q(packetsEnd, inStream->time_base, millis);
     if (declared <= 0 || reached + kShortfallMillis >= declared)
         return true;
-    error = path + ": cut short: its sound ends at " + secondsText(reached) + " of " +
-            secondsText(declared);
+    error = path + ": " + cutShort(reached, declared);
     return false;
 }
 
