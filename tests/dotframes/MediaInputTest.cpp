@@ -1,9 +1,12 @@
 // Videos and the still formats read through FFmpeg's libraries (Linux): videos made
 // here with FFmpeg's encoders, at a constant and a variable frame rate, must give the
 // pages their frames show at the times their stream gives; JPEG, BMP, WebP and TIFF
-// must give the page the PNG of the same picture gives; bad files fail cleanly.
+// must give the page the PNG of the same picture gives; bad files fail cleanly; a
+// file is read as the file named, whatever its name looks like, and from a pipe.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,6 +23,7 @@
 #include "StillInput.h"
 #include "SysexCodec.h"
 #include "TestSupport.h"
+#include "WatchedPort.h"
 
 namespace dotframes::test {
 namespace {
@@ -500,6 +504,125 @@ TEST_F(VideoInput, MangledVideosNeverCrash) {
             fs::remove(path("out.txt"));
         }
     }
+}
+
+} // namespace
+} // namespace dotframes::test
+
+namespace dotframes::test {
+namespace {
+
+// The current folder, for names that hold no folder, until the end of a scope.
+class InFolder {
+  public:
+    explicit InFolder(const fs::path& folder) : before(fs::current_path()) {
+        fs::current_path(folder);
+    }
+    ~InFolder() { fs::current_path(before); }
+
+  private:
+    fs::path before;
+};
+
+// Standard input read from `file` until the end of a scope.
+class InputFrom {
+  public:
+    explicit InputFrom(const fs::path& file) : kept(dup(0)) {
+        const int opened = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        dup2(opened, 0);
+        close(opened);
+    }
+    ~InputFrom() {
+        dup2(kept, 0);
+        close(kept);
+    }
+
+  private:
+    int kept;
+};
+
+std::vector<std::string> pageTexts(const std::vector<PageFrame>& pages) {
+    std::vector<std::string> texts;
+    for (const PageFrame& page : pages)
+        texts.push_back(std::to_string(page.startMicros) + "\n" + pageText(page.rows));
+    return texts;
+}
+
+// A fifth of a second of one colour at 25 frames a second.
+std::vector<VideoFrame> plainClip(Rgba colour) {
+    std::vector<VideoFrame> frames;
+    for (int i = 0; i < 5; ++i)
+        frames.push_back({RgbaPicture(64, 64, colour), i * 40});
+    return frames;
+}
+
+// FFmpeg takes a name with a colon for an address: "concat:black.mp4" for another
+// file, "http:..." for a web server, "pipe:0" for standard input. Each such name
+// holds a white clip or picture; where its address leads is black.
+TEST_F(VideoInput, NamesThatReadAsAddressesAreReadAsTheFilesNamed) {
+    ASSERT_TRUE(writeVideo(dir / "white.mp4", "mp4", "mpeg4", plainClip(kWhite)));
+    ASSERT_TRUE(writeVideo(dir / "black.mp4", "mp4", "mpeg4", plainClip(kBlack)));
+    const std::vector<std::uint8_t> whiteJpeg =
+        encodeStill(RgbaPicture(64, 64, kWhite), "mjpeg", AV_PIX_FMT_YUVJ444P, false);
+    writeBytes(dir / "white.jpg", whiteJpeg);
+    writeBytes(dir / "black.jpg",
+               encodeStill(RgbaPicture(64, 64, kBlack), "mjpeg", AV_PIX_FMT_YUVJ444P, false));
+    lumipane::test::WatchedPort server;
+    const std::string http = "http:127.0.0.1:" + std::to_string(server.port());
+    fs::create_directories(dir / http);
+    const std::vector<std::string> videos = {"concat:black.mp4", http + "/clip.mp4", "pipe:0"};
+    const std::vector<std::string> stills = {"concat:black.jpg", http + "/still.jpg", "pipe:0.jpg"};
+    for (const std::string& name : videos)
+        fs::copy_file(dir / "white.mp4", dir / name);
+    for (const std::string& name : stills)
+        writeBytes(dir / name, whiteJpeg);
+
+    const InFolder here(dir);
+    const InputFrom input(dir / "black.mp4");
+    const auto white = pageTexts(pagesOf({"white.mp4"}));
+    const auto whiteStill = pageTexts(pagesOf({"white.jpg"}));
+    ASSERT_NE(white, pageTexts(pagesOf({"black.mp4"})));
+    ASSERT_NE(whiteStill, pageTexts(pagesOf({"black.jpg"})));
+    for (const auto& [names, expected] : {std::pair(videos, white), std::pair(stills, whiteStill)})
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name);
+            std::string failure;
+            EXPECT_EQ(pageTexts(pagesOf({name}, 0, {}, &failure)), expected);
+            EXPECT_EQ(failure, "");
+        }
+    EXPECT_EQ(server.connections(), 0);
+}
+
+// `dotframes <(cat clip.mkv)`: a video is read from the pipe as from its file; a
+// picture in one is refused as such, not as a damaged picture.
+TEST_F(VideoInput, AVideoIsReadFromAPipeAndAPictureInOneIsRefusedPlainly) {
+    writeMovingSquare(dir / "square.mkv", "matroska", "mpeg4");
+    ASSERT_TRUE(writePng(dir / "square.png", squareAt(3, 3)));
+    // Each file fits in the pipe at once, so no writer waits for the reader.
+    const auto inPipe = [](const fs::path& file, int ends[2]) {
+        const std::vector<std::uint8_t> bytes = readBytes(file);
+        ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+        ASSERT_GE(fcntl(ends[1], F_SETPIPE_SZ, 1 << 20), int(bytes.size()));
+        ASSERT_EQ(write(ends[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
+        close(ends[1]);
+    };
+    int video[2] = {-1, -1};
+    inPipe(dir / "square.mkv", video);
+    std::string failure;
+    const auto fromPipe = pagesOf({"/dev/fd/" + std::to_string(video[0])}, 0, {}, &failure);
+    close(video[0]);
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(pageTexts(fromPipe), pageTexts(pagesOf({dir / "square.mkv"})));
+
+    int picture[2] = {-1, -1};
+    inPipe(dir / "square.png", picture);
+    const std::string name = "/dev/fd/" + std::to_string(picture[0]);
+    const RunOutcome r = runCommand({name, "-o", path("out.mid")});
+    close(picture[0]);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "dotframes: " + name +
+                         ": a PNG picture in a pipe or device, whose start is read once: save it "
+                         "to a file and give that\n");
 }
 
 } // namespace

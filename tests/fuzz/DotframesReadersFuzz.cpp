@@ -2,8 +2,11 @@
 // and videos, told apart by their bytes as the program does. A refused file names
 // itself and a reason; every frame handed on has a size within the picture limit,
 // the pixels that size needs, alpha never below the luminance it scales, and a time
-// that never goes back. The readers take paths, so each input is a small file.
+// that never goes back. The readers take paths, so each input is a small file, read
+// once as the file and once through a pipe (where a video is read as it streams and
+// a picture is refused).
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -28,21 +31,13 @@ const std::filesystem::path& inputPath() {
     return path;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-    const std::filesystem::path& path = inputPath();
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return 0;
-    std::fwrite(bytes, 1, size, file);
-    std::fclose(file);
-
+// Every frame of the input at `path`, each checked.
+void readAll(const std::filesystem::path& path) {
     std::string error;
     auto source = openFrameSource({path}, 10, error);
     if (!source) {
         FUZZ_CHECK(error.find(path.string() + ": ") == 0);
-        return 0;
+        return;
     }
     TimedPicture frame;
     std::int64_t lastStart = -1;
@@ -65,5 +60,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         FUZZ_CHECK(frame.startMicros >= lastStart);
         lastStart = frame.startMicros;
     }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+    const std::filesystem::path& path = inputPath();
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return 0;
+    std::fwrite(bytes, 1, size, file);
+    std::fclose(file);
+
+    readAll(path);
+    // The same bytes through a pipe, when they fit in one at once.
+    int ends[2] = {-1, -1};
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return 0;
+    if (fcntl(ends[1], F_SETPIPE_SZ, 1 << 20) >= int(size) &&
+        write(ends[1], bytes, size) == ssize_t(size)) {
+        close(ends[1]);
+        readAll("/dev/fd/" + std::to_string(ends[0]));
+    } else {
+        close(ends[1]);
+    }
+    close(ends[0]);
     return 0;
 }

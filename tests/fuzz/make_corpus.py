@@ -86,6 +86,13 @@ def sysex_event(delta, message):
     return var_length(delta) + b"\xF0" + var_length(len(message) - 1) + message[1:]
 
 
+def wav(samples, declared, chunks=b""):
+    """A mono 16-bit WAV at 8 kHz whose data chunk declares `declared` bytes."""
+    fmt = b"fmt " + struct.pack("<IHHIIHH", 16, 1, 1, 8000, 16000, 2, 16)
+    body = b"WAVE" + fmt + chunks + b"data" + struct.pack("<I", declared) + samples
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
 def main():
     demo = open(os.path.join(ROOT, "tools/lumipane-play/demo/demo-pages.txt"), "rb").read()
     everything = b"".join(MESSAGES.values())
@@ -138,6 +145,17 @@ def main():
     write("fuzz_state", "busy", bytes(busy) + b"\x00" + stream_choices)
     write("fuzz_state", "version3", b"\x03" + bytes(busy[1:]) + b"\x00" + stream_choices)
     write("fuzz_processor", "state", bytes(busy) + bytes(8))
+
+    # Recordings: WAVs whole, cut short and with a list chunk before the sound, and
+    # the playlist and list of files that must be refused.
+    samples = b"".join(struct.pack("<h", (i % 8 - 4) * 3000) for i in range(400))
+    write("fuzz_recording_readers", "tone.wav", wav(samples, len(samples)))
+    write("fuzz_recording_readers", "cut.wav", wav(samples, 8000 * 2))
+    write("fuzz_recording_readers", "list-chunk.wav",
+          wav(samples, len(samples), b"LIST" + struct.pack("<I", 5) + b"INFOx\x00"))
+    write("fuzz_recording_readers", "playlist.m3u8",
+          b"#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\n/tmp/other.wav\n#EXT-X-ENDLIST\n")
+    write("fuzz_recording_readers", "list.ffconcat", b"ffconcat version 1.0\nfile 'other.wav'\n")
     return 0
 
 

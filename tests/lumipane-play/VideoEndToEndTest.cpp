@@ -1,11 +1,14 @@
 // lumipane-play --video through the bundle of this build, the files read back with
 // libavformat and libavcodec: what the containers hold, the pictures against the
 // editor's PNG at the same song time, the recording's place in time, and failures
-// that leave no file.
+// that leave no file: a recording that names other files or jumps in time, or one
+// cut short.
 
 #include "PlayFixture.h"
+#include "RecordingFiles.h"
 #include "SmfImage.h"
 #include "VideoDecoding.h"
+#include "WatchedPort.h"
 
 #include <gtest/gtest.h>
 
@@ -427,6 +430,174 @@ TEST_F(PlayVideo, OptionsOfTheVideoAreChecked) {
         EXPECT_EQ(played.status, 2) << args[0] << " " << args[2];
         EXPECT_EQ(std::count(played.err.begin(), played.err.end(), '\n'), 1) << played.err;
     }
+}
+
+// The current folder, for names that hold no folder, until the end of a scope.
+class InFolder {
+  public:
+    explicit InFolder(const std::filesystem::path& folder)
+        : before(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    ~InFolder() { std::filesystem::current_path(before); }
+
+  private:
+    std::filesystem::path before;
+};
+
+// Only the file named is the recording: not an address its name reads as, nor the
+// files a playlist or a list of files names (here the tone; what was named is silent).
+TEST_F(PlayVideo, TheRecordingIsTheFileNamedNeverWhatItNames) {
+    const std::string song = pagesSong();
+    const std::string tone = write("tone.wav", toneWav(1.0));
+    const Bytes silence = toneWav(0, 44100);
+    lumipane::test::WatchedPort server;
+    const std::string http = "http:127.0.0.1:" + std::to_string(server.port());
+    const std::vector<std::string> addresses = {"concat:tone.wav", http, "pipe:0"};
+    for (const std::string& name : addresses)
+        write(name, silence);
+    write("hls.wav",
+          "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\n" + tone + "\n#EXT-X-ENDLIST\n");
+    write("list.wav", "ffconcat version 1.0\nfile 'tone.wav'\n");
+
+    const InFolder here(dir_);
+    for (const std::string& name : addresses) {
+        SCOPED_TRACE(name);
+        const std::string out = (dir_ / "named.mkv").string();
+        const Played played = play({"--video", out, "--to", "1", "--audio", name, song});
+        ASSERT_EQ(played.status, 0) << played.err;
+        const DecodedVideo video = decodeVideo(out);
+        ASSERT_TRUE(video.ok);
+        EXPECT_EQ(heard(video).first, -1) << "the tone is heard";
+        std::filesystem::remove(out);
+    }
+    EXPECT_EQ(server.connections(), 0);
+    const auto before = filesIn(dir_);
+    for (const char* list : {"hls.wav", "list.wav"}) {
+        const Played played =
+            play({"--video", (dir_ / "listed.mp4").string(), "--audio", list, song});
+        EXPECT_EQ(played.status, 1) << list;
+        EXPECT_EQ(
+            played.err.rfind(std::string("lumipane-play: ") + list + ": not a recording (", 0), 0u)
+            << played.err;
+        EXPECT_NE(played.err.find("WAV, FLAC, MP3, Ogg, MP4/M4A/MOV, Matroska/WebM or AAC"),
+                  std::string::npos)
+            << played.err;
+        EXPECT_EQ(std::count(played.err.begin(), played.err.end(), '\n'), 1) << played.err;
+        EXPECT_EQ(filesIn(dir_), before) << list;
+    }
+}
+
+// A recording in each container it comes in plays whole, decoded into an MP4 and,
+// where its codec fits, copied into a WebM or Matroska video.
+TEST_F(PlayVideo, ARecordingInEachContainerPlaysWhole) {
+    const std::string song = write("page.txt", hexLine(rolandPage(kHeart)));
+    struct Case {
+        const char* name;
+        const char* encoder;
+        const char* muxer;
+        const char* video;
+    };
+    const Case cases[] = {
+        {"tone.ogg", "libopus", "ogg", "ogg.webm"},     {"tone.oga", "libvorbis", "ogg", "oga.mp4"},
+        {"tone.mp3", "libmp3lame", "mp3", "mp3.mkv"},   {"tone.aac", "aac", "adts", "aac.mp4"},
+        {"tone.m4a", "aac", "ipod", "m4a.mp4"},         {"tone.flac", "flac", "flac", "flac.mkv"},
+        {"tone.mka", "libopus", "matroska", "mka.mp4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string recording = (dir_ / c.name).string();
+        ASSERT_TRUE(writeRecording(recording, c.encoder, c.muxer, 2.0));
+        const std::string out = (dir_ / c.video).string();
+        const Played played = play({"--video", out, "--audio", recording, song});
+        ASSERT_EQ(played.status, 0) << played.err;
+        const DecodedVideo video = decodeVideo(out);
+        ASSERT_TRUE(video.ok);
+        EXPECT_NEAR(heard(video).second, 2.0, 0.1);
+    }
+}
+
+// A few kilobytes whose last packet is stamped late must not make a video of that
+// length: the jump is damage, copied (WebM, Matroska) or decoded (MP4) alike.
+TEST_F(PlayVideo, ARecordingWhoseTimeJumpsIsRefusedAsDamaged) {
+    const std::string song = pagesSong();
+    struct Case {
+        const char* video;
+        int64_t lateMillis;
+    };
+    for (const Case& c :
+         {Case{"late.webm", 20000}, Case{"late.mkv", 36000000}, Case{"late.mp4", 36000000}}) {
+        SCOPED_TRACE(c.video);
+        const std::string recording =
+            (dir_ / ("late-" + std::to_string(c.lateMillis) + ".mka")).string();
+        ASSERT_TRUE(writeRecording(recording, "libopus", "matroska", 0.5, c.lateMillis));
+        const auto before = filesIn(dir_);
+        const Played played =
+            play({"--video", (dir_ / c.video).string(), "--audio", recording, song});
+        EXPECT_EQ(played.status, 1);
+        EXPECT_EQ(played.err.rfind(
+                      "lumipane-play: " + recording + ": damaged: its time stamps jump from 0.", 0),
+                  0u)
+            << played.err;
+        EXPECT_EQ(std::count(played.err.begin(), played.err.end(), '\n'), 1) << played.err;
+        EXPECT_EQ(filesIn(dir_), before);
+    }
+    // The same recording in time: its sound, and the song's length.
+    const std::string recording = (dir_ / "in-time.mka").string();
+    ASSERT_TRUE(writeRecording(recording, "libopus", "matroska", 0.5));
+    for (const char* name : {"in-time.webm", "in-time.mp4"}) {
+        SCOPED_TRACE(name);
+        const std::string out = (dir_ / name).string();
+        const Played played = play({"--video", out, "--audio", recording, song});
+        ASSERT_EQ(played.status, 0) << played.err;
+        const DecodedVideo video = decodeVideo(out);
+        ASSERT_TRUE(video.ok);
+        EXPECT_LT(video.videoSeconds, 10);
+        EXPECT_NEAR(heard(video).second, 0.5, 0.05);
+    }
+}
+
+// A recording cut short ends before the length its file declares: refused, not a
+// video whose sound stops early.
+// A recording cut short ends before the length its file declares: refused, not a
+// video whose sound stops early. A WAV's header says it; a FLAC's stream info too.
+TEST_F(PlayVideo, ACutShortRecordingIsRefused) {
+    const std::string song = pagesSong();
+    Bytes wav = toneWav(60, 8000);
+    wav.resize(44 + 6 * 8000 * 2);
+    const std::string cutWav = write("cut.wav", wav);
+    const std::string flac = (dir_ / "whole.flac").string();
+    ASSERT_TRUE(writeRecording(flac, "flac", "flac", 10));
+    std::ifstream whole(flac, std::ios::binary);
+    Bytes bytes{std::istreambuf_iterator<char>(whole), std::istreambuf_iterator<char>()};
+    bytes.resize(bytes.size() * 4 / 10);
+    const std::string cutFlac = write("cut.flac", bytes);
+    struct Case {
+        std::string recording;
+        const char* video;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {cutWav, "cut.mp4", "cut short: its sound ends at 6.00 s of 60.00 s"},
+        {cutWav, "cut.webm", "cut short: its sound ends at 6.00 s of 60.00 s"},
+        {cutFlac, "cut.mkv", "cut short: its sound ends at "},
+    };
+    const auto before = filesIn(dir_);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.recording + " into " + c.video);
+        const Played played =
+            play({"--video", (dir_ / c.video).string(), "--audio", c.recording, song});
+        EXPECT_EQ(played.status, 1);
+        EXPECT_EQ(played.err.rfind("lumipane-play: " + c.recording + ": " + c.reason, 0), 0u)
+            << played.err;
+        EXPECT_EQ(std::count(played.err.begin(), played.err.end(), '\n'), 1) << played.err;
+        EXPECT_EQ(filesIn(dir_), before);
+    }
+    // The whole FLAC plays: its length is what it declares.
+    const std::string out = (dir_ / "whole.mkv").string();
+    const Played played = play({"--video", out, "--audio", flac, song});
+    ASSERT_EQ(played.status, 0) << played.err;
+    EXPECT_NEAR(decodeVideo(out).audioSeconds(), 10, 0.1); // whole blocks of 4608 samples
 }
 
 } // namespace

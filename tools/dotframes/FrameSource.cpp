@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <system_error>
 
 #include "Files.h"
@@ -30,37 +31,69 @@ std::string unknownFormatReason() {
     return reason + "or video file";
 }
 
-InputKind classify(const fs::path& path, PictureFormat& format, std::string& reason) {
-    std::error_code failure;
-    if (fs::is_directory(path, failure))
-        return InputKind::Folder;
-    std::FILE* file = dotreel::openInput(path);
-    if (file == nullptr) {
-        reason = std::strerror(errno);
-        return InputKind::Unreadable;
-    }
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
+
+// What an input is, told by its first bytes. A video is then read through the same
+// open file, so what was checked is what is read, even from a pipe; the pictures are
+// opened again in their turn (thousands of them cannot all stay open), which a pipe,
+// its start already read, cannot be.
+struct Classified {
+    InputKind kind = InputKind::Other;
+    PictureFormat format = PictureFormat::Unknown;
+    std::string reason;
+    OpenFile video;
     std::uint8_t head[kFormatSniffBytes] = {};
-    const std::size_t got = std::fread(head, 1, sizeof head, file);
-    std::fclose(file);
-    format = sniffPictureFormat(head, got);
-    switch (format) {
-    case PictureFormat::Png:
-        return InputKind::Still;
-    case PictureFormat::Gif:
-        return InputKind::Gif;
-    case PictureFormat::Video:
-        return InputKind::Video;
-    case PictureFormat::Unknown:
-        break;
-    default:
-        if (canReadStill(format))
-            return InputKind::Still;
-        reason = std::string("a ") + pictureFormatName(format) +
-                 " picture, which this build cannot read";
-        return InputKind::Other;
+    std::size_t headSize = 0;
+};
+
+Classified classify(const fs::path& path) {
+    Classified input;
+    std::error_code failure;
+    if (fs::is_directory(path, failure)) {
+        input.kind = InputKind::Folder;
+        return input;
     }
-    reason = unknownFormatReason();
-    return InputKind::Other;
+    OpenFile file(dotreel::openInput(path));
+    if (file == nullptr) {
+        input.reason = std::strerror(errno);
+        input.kind = InputKind::Unreadable;
+        return input;
+    }
+    input.headSize = std::fread(input.head, 1, sizeof input.head, file.get());
+    input.format = sniffPictureFormat(input.head, input.headSize);
+    switch (input.format) {
+    case PictureFormat::Png:
+        input.kind = InputKind::Still;
+        break;
+    case PictureFormat::Gif:
+        input.kind = InputKind::Gif;
+        break;
+    case PictureFormat::Video:
+        input.kind = InputKind::Video;
+        input.video = std::move(file);
+        return input;
+    case PictureFormat::Unknown:
+        input.reason = unknownFormatReason();
+        return input;
+    default:
+        if (canReadStill(input.format)) {
+            input.kind = InputKind::Still;
+            break;
+        }
+        input.reason = std::string("a ") + pictureFormatName(input.format) +
+                       " picture, which this build cannot read";
+        return input;
+    }
+    if (!fs::is_regular_file(path, failure)) {
+        input.reason = std::string("a ") + pictureFormatName(input.format) +
+                       " picture in a pipe or device, whose start is read once: save it to a "
+                       "file and give that";
+        input.kind = InputKind::Other;
+    }
+    return input;
 }
 
 std::int64_t frameStart(std::int64_t index, double framesPerSecond) {
@@ -313,13 +346,12 @@ std::unique_ptr<FrameSource> openWhole(const std::vector<fs::path>& inputs, doub
     std::vector<std::string> pictures;
     std::vector<PictureFormat> formats;
     for (const fs::path& input : inputs) {
-        std::string reason;
-        PictureFormat format = PictureFormat::Unknown;
-        const InputKind kind = classify(input, format, reason);
+        Classified classified = classify(input);
+        const InputKind kind = classified.kind;
         switch (kind) {
         case InputKind::Still:
             pictures.push_back(input.string());
-            formats.push_back(format);
+            formats.push_back(classified.format);
             break;
         case InputKind::Gif:
         case InputKind::Video:
@@ -335,7 +367,7 @@ std::unique_ptr<FrameSource> openWhole(const std::vector<fs::path>& inputs, doub
             break;
         case InputKind::Other:
         case InputKind::Unreadable:
-            error = input.string() + ": " + reason;
+            error = input.string() + ": " + classified.reason;
             return nullptr;
         }
         if (kind == InputKind::Gif) {
@@ -349,7 +381,8 @@ std::unique_ptr<FrameSource> openWhole(const std::vector<fs::path>& inputs, doub
         }
         if (kind == InputKind::Video) {
             std::string openReason;
-            auto source = openVideoSource(input, range.fromMicros, openReason);
+            auto source = openVideoSource(input, classified.video.release(), classified.head,
+                                          classified.headSize, range.fromMicros, openReason);
             if (!source)
                 error = input.string() + ": " + openReason;
             video = true;

@@ -13,8 +13,13 @@ extern "C" {
 #include <new>
 #include <vector>
 
+#include "MediaFile.h"
+
 namespace dotframes {
 namespace {
+
+// The demuxers of the containers told apart by their first bytes (PictureFormat).
+constexpr const char* kVideoDemuxers = "mov,matroska,avi,mpeg";
 
 std::string ffmpegMessage(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -66,7 +71,8 @@ std::string sizeRefusal(const std::string& detail) {
 } // namespace
 
 struct MediaDecoder::State {
-    AVFormatContext* format = nullptr;
+    std::unique_ptr<lumipane::tools::MediaFile> media;
+    AVFormatContext* format = nullptr; // the media's
     AVCodecContext* codec = nullptr;
     AVStream* stream = nullptr;
     AVPacket* packet = nullptr;
@@ -81,7 +87,6 @@ struct MediaDecoder::State {
         av_frame_free(&frame);
         av_packet_free(&packet);
         avcodec_free_context(&codec);
-        avformat_close_input(&format);
     }
 
     std::int64_t micros(std::int64_t timestamp) const {
@@ -92,71 +97,88 @@ struct MediaDecoder::State {
 MediaDecoder::MediaDecoder(std::unique_ptr<State> state) : state(std::move(state)) {}
 MediaDecoder::~MediaDecoder() = default;
 
-std::unique_ptr<MediaDecoder> MediaDecoder::open(const std::filesystem::path& path,
-                                                 const char* demuxer, std::string& error) {
+// Finds the video stream and opens its decoder; false with the reason in `error`.
+bool MediaDecoder::prepare(State& s, std::string& error) {
+    int result = avformat_find_stream_info(s.format, nullptr);
+    if (result < 0) {
+        error = "damaged: " + failure(result);
+        return false;
+    }
+    // An MP4 cut short before its index (written last) opens with no stream at all.
+    if (s.format->nb_streams == 0) {
+        error = "damaged or cut short: no streams in it";
+        return false;
+    }
+    const AVCodec* decoder = nullptr;
+    result = av_find_best_stream(s.format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    if (result == AVERROR_STREAM_NOT_FOUND) {
+        error = "no video stream in the file";
+        return false;
+    }
+    if (result < 0 || decoder == nullptr) {
+        error = "no decoder for its video stream";
+        return false;
+    }
+    s.stream = s.format->streams[result];
+    for (unsigned i = 0; i < s.format->nb_streams; ++i)
+        if (int(i) != result)
+            s.format->streams[i]->discard = AVDISCARD_ALL;
+    // A picture file's size may only be known once it is decoded (0 x 0 here): then
+    // the decoder, bounded below, finds a bad one.
+    const AVCodecParameters* parameters = s.stream->codecpar;
+    if (!s.still || parameters->width != 0 || parameters->height != 0)
+        error = sizeProblem(parameters->width, parameters->height);
+    if (!error.empty())
+        return false;
+
+    s.codec = avcodec_alloc_context3(decoder);
+    s.packet = av_packet_alloc();
+    s.frame = av_frame_alloc();
+    if (s.codec == nullptr || s.packet == nullptr || s.frame == nullptr) {
+        error = "not enough memory to decode";
+        return false;
+    }
+    avcodec_parameters_to_context(s.codec, parameters);
+    s.codec->pkt_timebase = s.stream->time_base;
+    // A frame larger than the picture limit is refused by the decoder itself, and
+    // damage stops decoding rather than being hidden; but the TIFF decoder would also
+    // stop at any tag it does not know, even ResolutionUnit, which most TIFFs carry.
+    s.codec->max_pixels = kMaxPicturePixels;
+    if (decoder->id != AV_CODEC_ID_TIFF)
+        s.codec->err_recognition |= AV_EF_EXPLODE;
+    // One core: frame order and memory stay simple, and one core keeps up anyway.
+    s.codec->thread_count = 1;
+    result = avcodec_open2(s.codec, decoder, nullptr);
+    if (result < 0) {
+        error = "cannot decode its video: " + failure(result);
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<MediaDecoder> MediaDecoder::open(std::FILE* file, const std::uint8_t* head,
+                                                 std::size_t headSize, const char* demuxer,
+                                                 std::string& error) {
     av_log_set_callback(keepLastError);
     lastLoggedError.clear();
     auto state = std::make_unique<State>();
     state->still = demuxer != nullptr;
-    const AVInputFormat* forced = demuxer != nullptr ? av_find_input_format(demuxer) : nullptr;
-    int result = avformat_open_input(&state->format, path.c_str(), forced, nullptr);
-    if (result < 0) {
-        error = result == AVERROR_INVALIDDATA ? "not a picture or video that can be read"
-                                              : ffmpegMessage(result);
+    int result = 0;
+    std::string refused;
+    state->media = lumipane::tools::MediaFile::open(file, head, headSize, demuxer, kVideoDemuxers,
+                                                    result, refused);
+    if (!state->media) {
+        error = !refused.empty() ? "not a video container dotframes reads (" + refused + ")"
+                : result == AVERROR_INVALIDDATA ? "not a picture or video that can be read"
+                                                : ffmpegMessage(result);
         return nullptr;
     }
-    result = avformat_find_stream_info(state->format, nullptr);
-    if (result < 0) {
-        error = "damaged: " + failure(result);
-        return nullptr;
-    }
-    // An MP4 cut short before its index (written last) opens with no stream at all.
-    if (state->format->nb_streams == 0) {
-        error = "damaged or cut short: no streams in it";
-        return nullptr;
-    }
-    const AVCodec* decoder = nullptr;
-    result = av_find_best_stream(state->format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
-    if (result == AVERROR_STREAM_NOT_FOUND) {
-        error = "no video stream in the file";
-        return nullptr;
-    }
-    if (result < 0 || decoder == nullptr) {
-        error = "no decoder for its video stream";
-        return nullptr;
-    }
-    state->stream = state->format->streams[result];
-    for (unsigned i = 0; i < state->format->nb_streams; ++i)
-        if (int(i) != result)
-            state->format->streams[i]->discard = AVDISCARD_ALL;
-    // A picture file's size may only be known once it is decoded (0 x 0 here): then
-    // the decoder, bounded below, finds a bad one.
-    const AVCodecParameters* parameters = state->stream->codecpar;
-    if (!state->still || parameters->width != 0 || parameters->height != 0)
-        error = sizeProblem(parameters->width, parameters->height);
-    if (!error.empty())
-        return nullptr;
-
-    state->codec = avcodec_alloc_context3(decoder);
-    state->packet = av_packet_alloc();
-    state->frame = av_frame_alloc();
-    if (state->codec == nullptr || state->packet == nullptr || state->frame == nullptr) {
-        error = "not enough memory to decode";
-        return nullptr;
-    }
-    avcodec_parameters_to_context(state->codec, parameters);
-    state->codec->pkt_timebase = state->stream->time_base;
-    // A frame larger than the picture limit is refused by the decoder itself, and
-    // damage stops decoding rather than being hidden; but the TIFF decoder would also
-    // stop at any tag it does not know, even ResolutionUnit, which most TIFFs carry.
-    state->codec->max_pixels = kMaxPicturePixels;
-    if (decoder->id != AV_CODEC_ID_TIFF)
-        state->codec->err_recognition |= AV_EF_EXPLODE;
-    // One core: frame order and memory stay simple, and one core keeps up anyway.
-    state->codec->thread_count = 1;
-    result = avcodec_open2(state->codec, decoder, nullptr);
-    if (result < 0) {
-        error = "cannot decode its video: " + failure(result);
+    state->format = state->media->format();
+    // A pipe cannot go back to where a container keeps its index (an MP4's, often
+    // written last): what fails then is not the file's fault.
+    if (!prepare(*state, error)) {
+        if (!state->media->seekable())
+            error += " (read from a pipe, which cannot go back: save it to a file)";
         return nullptr;
     }
     return std::unique_ptr<MediaDecoder>(new MediaDecoder(std::move(state)));

@@ -4,8 +4,9 @@
 // to a Picture's linear luminance and alpha. Linux only; every FFmpeg call of
 // dotframes lives behind this class.
 
+#include <cstddef>
 #include <cstdint>
-#include <filesystem>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -15,12 +16,16 @@ namespace dotframes {
 
 class MediaDecoder {
   public:
+    // Reads the open `file` (taken over), never a name, so nothing but the file
+    // checked is read. `head`: its first bytes, already read by the caller.
     // `demuxer`: FFmpeg's name of the file's format ("jpeg_pipe", ...), or null to let
-    // FFmpeg tell it. Null with the reason in `error` (unreadable, not a format FFmpeg
-    // reads, no video stream, no decoder for it, zero-size or larger than
-    // kMaxPicturePixels).
-    static std::unique_ptr<MediaDecoder> open(const std::filesystem::path& path,
-                                              const char* demuxer, std::string& error);
+    // FFmpeg tell it among the video containers dotframes knows (MP4 and MOV,
+    // Matroska and WebM, AVI, MPEG program streams). Null with the reason in `error`
+    // (unreadable, not a format FFmpeg reads, no video stream, no decoder for it,
+    // zero-size or larger than kMaxPicturePixels).
+    static std::unique_ptr<MediaDecoder> open(std::FILE* file, const std::uint8_t* head,
+                                              std::size_t headSize, const char* demuxer,
+                                              std::string& error);
     ~MediaDecoder();
     MediaDecoder(const MediaDecoder&) = delete;
     MediaDecoder& operator=(const MediaDecoder&) = delete;
@@ -50,6 +55,7 @@ class MediaDecoder {
   private:
     struct State;
     explicit MediaDecoder(std::unique_ptr<State> state);
+    static bool prepare(State& state, std::string& error);
     std::unique_ptr<State> state;
 };
 

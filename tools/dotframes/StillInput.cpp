@@ -1,7 +1,11 @@
 #include "StillInput.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <utility>
 
+#include "Files.h"
 #include "MediaDecoder.h"
 
 namespace dotframes {
@@ -73,7 +77,12 @@ bool readStillFile(const std::filesystem::path& path, PictureFormat format, Pict
         error = std::string("not a picture this build reads (") + pictureFormatName(format) + ")";
         return false;
     }
-    auto decoder = MediaDecoder::open(path, demuxer, error);
+    std::FILE* file = dotreel::openInput(path);
+    if (file == nullptr) {
+        error = std::strerror(errno);
+        return false;
+    }
+    auto decoder = MediaDecoder::open(file, nullptr, 0, demuxer, error);
     if (!decoder)
         return false;
     switch (decoder->decode(error)) {

@@ -106,9 +106,10 @@ class VideoSource : public FrameSource {
 
 } // namespace
 
-std::unique_ptr<FrameSource> openVideoSource(const std::filesystem::path& path,
+std::unique_ptr<FrameSource> openVideoSource(const std::filesystem::path& path, std::FILE* file,
+                                             const std::uint8_t* head, std::size_t headSize,
                                              std::int64_t fromMicros, std::string& error) {
-    auto decoder = MediaDecoder::open(path, nullptr, error);
+    auto decoder = MediaDecoder::open(file, head, headSize, nullptr, error);
     if (!decoder)
         return nullptr;
     if (fromMicros > 0)

@@ -1,6 +1,9 @@
 #include "VideoSound.h"
 
 #include "FfmpegErrors.h"
+#include "MediaFile.h"
+#include "RecordingFormats.h"
+#include "WavLength.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -12,7 +15,9 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -26,6 +31,27 @@ constexpr int kSoundRate = 48000;
 // of AAC or Opus, a megabyte or two. The further it may run ahead, the better it
 // fills the moments when the picture encoder's threads wait for each other.
 constexpr size_t kPacketsAhead = 2048;
+
+// No song runs this long; a recording whose packets say otherwise is damaged, and
+// a few kilobytes must not make a video of any length (dotframes' bound too).
+constexpr int64_t kLongestMillis = 24LL * 3600 * 1000;
+// A recording's packets follow each other; one that starts this much after the
+// last one ended is a damaged time stamp, not a pause (a pause is silence).
+constexpr int64_t kLongestGapMillis = 1000;
+// A recording whose packets end this much before the length its file declares was
+// cut short; less is the rounding of a last packet or an encoder's padding.
+constexpr int64_t kShortfallMillis = 500;
+
+std::string secondsText(int64_t millis) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", double(millis) / 1000);
+    return text;
+}
+
+std::string cutShort(int64_t heldMillis, int64_t declaredMillis) {
+    return "cut short: its sound ends at " + secondsText(heldMillis) + " of " +
+           secondsText(declaredMillis);
+}
 
 // Codecs each container takes as they are.
 bool fitsAsItIs(const AVFormatContext* output, const AVCodecParameters* codec) {
@@ -51,7 +77,8 @@ bool fitsAsItIs(const AVFormatContext* output, const AVCodecParameters* codec) {
 struct VideoSound::State {
     std::string path;
     std::string videoPath; // named by failures to write
-    AVFormatContext* input = nullptr;
+    std::unique_ptr<lumipane::tools::MediaFile> media;
+    AVFormatContext* input = nullptr; // the media's
     AVFormatContext* output = nullptr;
     int inputIndex = -1;
     AVStream* inStream = nullptr;
@@ -62,9 +89,12 @@ struct VideoSound::State {
     bool done = false;
     int64_t startMillis = 0;
     int64_t cutMillis = -1;
-    // Copying: where the recording's timestamps begin; the furthest packet end.
+    // Where the recording's timestamps begin; copying: the furthest packet end.
     int64_t firstTimestamp = AV_NOPTS_VALUE;
     int64_t reachedMillis = 0;
+    // Where the recording's packets have reached, in its time base from its first
+    // packet's time: a packet starting much later is damage (checkTime).
+    int64_t packetsEnd = 0;
 
     // Decoding and encoding.
     AVCodecContext* decoder = nullptr;
@@ -105,7 +135,6 @@ struct VideoSound::State {
         swr_free(&resampler);
         avcodec_free_context(&decoder);
         avcodec_free_context(&encoder);
-        avformat_close_input(&input);
     }
 
     bool fail(std::string& error, const std::string& why) {
@@ -114,6 +143,8 @@ struct VideoSound::State {
     }
 
     bool openEncoding(std::string& error);
+    bool checkTime(const AVPacket& packet, std::string& error);
+    bool checkWhole(std::string& error) const;
     void make();
     void stopMaker();
     bool handOver(std::string& error);
@@ -141,12 +172,30 @@ std::unique_ptr<VideoSound> VideoSound::open(const std::string& path, AVFormatCo
     s.output = output;
     s.startMillis = startMillis;
     s.cutMillis = cutMillis;
-    // "file:" so that a name with a colon is never taken for another protocol.
-    int result = avformat_open_input(&s.input, ("file:" + path).c_str(), nullptr, nullptr);
-    if (result < 0) {
-        s.fail(error, "cannot be read as sound (" + ffmpegError(result) + ")");
+    // Read from a descriptor of our own: a name would be taken for a protocol
+    // ("concat:", "http:") by FFmpeg.
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        s.fail(error, std::strerror(errno));
         return nullptr;
     }
+    WavLength wav;
+    if (readWavLength(file, wav) && wav.heldMillis + kShortfallMillis < wav.declaredMillis) {
+        std::fclose(file);
+        s.fail(error, cutShort(wav.heldMillis, wav.declaredMillis));
+        return nullptr;
+    }
+    int result = 0;
+    std::string refused;
+    s.media = lumipane::tools::MediaFile::open(file, nullptr, 0, nullptr, kRecordingDemuxers,
+                                               result, refused);
+    if (!s.media) {
+        s.fail(error, !refused.empty() ? "not a recording (" + refused + "); give a " +
+                                             kRecordingContainers + " file"
+                                       : "cannot be read as sound (" + ffmpegError(result) + ")");
+        return nullptr;
+    }
+    s.input = s.media->format();
     result = avformat_find_stream_info(s.input, nullptr);
     if (result < 0) {
         s.fail(error, "cannot be read as sound (" + ffmpegError(result) + ")");
@@ -350,18 +399,18 @@ bool VideoSound::State::copyAll(std::string& error) {
         const int result = av_read_frame(input, packet);
         if (result == AVERROR_EOF) {
             done = true;
-            break;
+            return checkWhole(error);
         }
         if (result < 0)
             return fail(error, "reading stopped (" + ffmpegError(result) + ")");
+        if (packet->stream_index == inputIndex && !checkTime(*packet, error)) {
+            av_packet_unref(packet);
+            return false;
+        }
         if (packet->stream_index != inputIndex || packet->pts == AV_NOPTS_VALUE) {
             av_packet_unref(packet);
             continue;
         }
-        if (firstTimestamp == AV_NOPTS_VALUE)
-            firstTimestamp = inStream->start_time != AV_NOPTS_VALUE
-                                 ? std::min(inStream->start_time, packet->pts)
-                                 : packet->pts;
         packet->pts -= firstTimestamp;
         if (packet->dts != AV_NOPTS_VALUE)
             packet->dts -= firstTimestamp;
@@ -382,11 +431,54 @@ bool VideoSound::State::copyAll(std::string& error) {
     return true;
 }
 
+// Follows the time of the recording's packets: one that starts much later than the
+// packets before it ended, or past 24 hours, is damage, never a reason to make a
+// longer video.
+bool VideoSound::State::checkTime(const AVPacket& p, std::string& error) {
+    const int64_t duration = std::max<int64_t>(0, p.duration);
+    if (p.pts == AV_NOPTS_VALUE) {
+        packetsEnd += duration;
+        return true;
+    }
+    if (firstTimestamp == AV_NOPTS_VALUE)
+        firstTimestamp =
+            inStream->start_time != AV_NOPTS_VALUE ? std::min(inStream->start_time, p.pts) : p.pts;
+    const AVRational millis{1, 1000};
+    const int64_t startsAt = av_rescale_q(p.pts - firstTimestamp, inStream->time_base, millis);
+    const int64_t reached = av_rescale_q(packetsEnd, inStream->time_base, millis);
+    if (startsAt > kLongestMillis || startsAt - reached > kLongestGapMillis)
+        return fail(error, "damaged: its time stamps jump from " + secondsText(reached) + " to " +
+                               secondsText(startsAt));
+    packetsEnd = std::max(packetsEnd, p.pts - firstTimestamp + duration);
+    return true;
+}
+
+// At the recording's end: its packets must reach the length the file declares, or
+// it was cut short (a WAV's header, a FLAC's stream info say how long it is). A
+// length guessed from the bit rate says nothing.
+bool VideoSound::State::checkWhole(std::string& error) const {
+    if (input->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE)
+        return true;
+    const AVRational millis{1, 1000};
+    int64_t declared = -1;
+    if (inStream->duration > 0)
+        declared = av_rescale_q(inStream->duration, inStream->time_base, millis);
+    else if (input->duration > 0)
+        declared = av_rescale_q(input->duration, AVRational{1, AV_TIME_BASE}, millis);
+    const int64_t reached = av_rescale_q(packetsEnd, inStream->time_base, millis);
+    if (declared <= 0 || reached + kShortfallMillis >= declared)
+        return true;
+    error = path + ": " + cutShort(reached, declared);
+    return false;
+}
+
 bool VideoSound::State::queueSamples(const uint8_t* const* data, int count, std::string& error) {
     if (samplesLimit >= 0)
         count = int(std::min<int64_t>(count, std::max<int64_t>(0, samplesLimit - samplesQueued)));
     if (count <= 0)
         return true;
+    if (samplesQueued + count > kLongestMillis / 1000 * kSoundRate)
+        return fail(error, "its sound runs past 24 hours, longer than any song");
     if (av_audio_fifo_write(fifo, reinterpret_cast<void**>(const_cast<uint8_t**>(data)), count) <
         count)
         return fail(error, "out of memory");
@@ -416,6 +508,8 @@ bool VideoSound::State::decodeMore(std::string& error) {
     if (!flushing) {
         int result = av_read_frame(input, packet);
         if (result == AVERROR_EOF) {
+            if (!checkWhole(error))
+                return false;
             flushing = true;
             inputDone = true;
             avcodec_send_packet(decoder, nullptr);
@@ -423,6 +517,10 @@ bool VideoSound::State::decodeMore(std::string& error) {
             return fail(error, "reading stopped (" + ffmpegError(result) + ")");
         } else {
             const bool ours = packet->stream_index == inputIndex;
+            if (ours && !checkTime(*packet, error)) {
+                av_packet_unref(packet);
+                return false;
+            }
             // A damaged packet costs its own samples, not the rest of the sound.
             result = ours ? avcodec_send_packet(decoder, packet) : 0;
             av_packet_unref(packet);
