@@ -13,7 +13,9 @@
 // whose order stays.
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
+#include <mutex>
 
 #include "BlockStep.h"
 #include "DeferredInput.h"
@@ -66,10 +68,10 @@ class EditionCore {
     // Collects the block's parameter points, ordered by their offset within
     // the block (stable: points of one offset keep the host's order).
     template <typename Source> void collectChanges(int32_t samples, Source& source);
-    // Hands `use` the block's events and collected points as one list in
-    // offset order.
-    template <typename Source, typename Use>
-    void forEachInOrder(int32_t samples, Source& source, Use&& use);
+    // Hands the block's events (to `useEvent`) and collected points (to
+    // `useChange`) over as one list in offset order.
+    template <typename Source, typename UseEvent, typename UseChange>
+    void forEachInOrder(Source& source, UseEvent&& useEvent, UseChange&& useChange);
     // Forgets the deferred input when the UI thread restored or restarted
     // the engine since it was stored.
     void dropStaleInput();
@@ -97,13 +99,26 @@ template <typename Source> void EditionCore::process(int32_t samples, Source& so
         // Bypass never reaches the engine: the shell settles it.
         bool bypass = false;
         beginBlock(guardedEngine);
-        forEachInOrder(samples, source, [&](const EngineEvent& event) {
-            handleBlockEvent(guardedEngine, event, samples, bypass);
-        });
+        forEachInOrder(
+            source,
+            [&](const EngineEvent& event) {
+                handleBlockEvent(guardedEngine, event, samples, bypass);
+            },
+            [&](const ChangePoint& point) {
+                applyParameterChanges(guardedEngine, &point.change, 1, bypass);
+            });
         endBlock(guardedEngine, samples);
     } else {
         deferred.beginBlock(samples);
-        forEachInOrder(samples, source, [&](const EngineEvent& event) { deferred.add(event); });
+        forEachInOrder(
+            source, [&](const EngineEvent& event) { deferred.add(event); },
+            [&](const ChangePoint& point) {
+                EngineEvent event{};
+                event.type = EngineEventType::Change;
+                event.sampleOffset = point.sampleOffset;
+                event.change = &point.change;
+                deferred.add(event);
+            });
     }
 }
 
@@ -121,23 +136,30 @@ template <typename Source> void EditionCore::collectChanges(int32_t samples, Sou
     });
 }
 
-template <typename Source, typename Use>
-void EditionCore::forEachInOrder(int32_t samples, Source& source, Use&& use) {
+template <typename Source, typename UseEvent, typename UseChange>
+void EditionCore::forEachInOrder(Source& source, UseEvent&& useEvent, UseChange&& useChange) {
+    if (pointCount == 0) {
+        source.forEachEvent(useEvent);
+        return;
+    }
+    // Points at the block's start come before every event (the engine holds
+    // an event's offset at 0 at least); the rest lie after it, so one
+    // comparison with an event's own offset places them.
     int next = 0;
-    auto usePointsUpTo = [&](int32_t offset) {
-        for (; next < pointCount && points[next].sampleOffset <= offset; ++next) {
-            EngineEvent event{};
-            event.type = EngineEventType::Change;
-            event.sampleOffset = points[next].sampleOffset;
-            event.change = &points[next].change;
-            use(event);
-        }
-    };
+    for (; next < pointCount && points[next].sampleOffset == 0; ++next)
+        useChange(points[next]);
+    int32_t nextOffset = next < pointCount ? points[next].sampleOffset : INT32_MAX;
     source.forEachEvent([&](const EngineEvent& event) {
-        usePointsUpTo(std::clamp(event.sampleOffset, 0, samples));
-        use(event);
+        if (event.sampleOffset >= nextOffset) {
+            do
+                useChange(points[next++]);
+            while (next < pointCount && points[next].sampleOffset <= event.sampleOffset);
+            nextOffset = next < pointCount ? points[next].sampleOffset : INT32_MAX;
+        }
+        useEvent(event);
     });
-    usePointsUpTo(samples);
+    for (; next < pointCount; ++next)
+        useChange(points[next]);
 }
 
 } // namespace lumipane
