@@ -2,14 +2,6 @@
 
 namespace lumipane {
 
-void EditionCore::dropStaleInput() {
-    const uint32_t generation = guardedEngine.inputGeneration.load(std::memory_order_acquire);
-    if (generation != deferredGeneration) {
-        deferred.clear();
-        deferredGeneration = generation;
-    }
-}
-
 void EditionCore::runDeferred() {
     bool bypass = false;
     for (int i = 0; i < deferred.blockCount(); ++i)

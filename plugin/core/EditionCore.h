@@ -74,7 +74,13 @@ class EditionCore {
     void forEachInOrder(Source& source, UseEvent&& useEvent, UseChange&& useChange);
     // Forgets the deferred input when the UI thread restored or restarted
     // the engine since it was stored.
-    void dropStaleInput();
+    void dropStaleInput() {
+        const uint32_t generation = guardedEngine.inputGeneration.load(std::memory_order_acquire);
+        if (generation != deferredGeneration) [[unlikely]] {
+            deferred.clear();
+            deferredGeneration = generation;
+        }
+    }
     // Holding the engine: runs every deferred block in order.
     void runDeferred();
 
@@ -125,14 +131,15 @@ template <typename Source> void EditionCore::process(int32_t samples, Source& so
 template <typename Source> void EditionCore::collectChanges(int32_t samples, Source& source) {
     pointCount = 0;
     source.forEachChange([&](int32_t offset, const ParameterChange& change) {
-        if (pointCount == kMaxChangePoints)
+        if (pointCount == kMaxChangePoints) [[unlikely]]
             return;
-        const ChangePoint point{std::clamp(offset, 0, samples), change};
+        const int32_t at = std::clamp(offset, 0, samples);
         // Insertion keeps the common case (points already in order) linear.
-        int at = pointCount++;
-        for (; at > 0 && points[at - 1].sampleOffset > point.sampleOffset; --at)
-            points[at] = points[at - 1];
-        points[at] = point;
+        int i = pointCount++;
+        for (; i > 0 && points[i - 1].sampleOffset > at; --i)
+            points[i] = points[i - 1];
+        points[i].sampleOffset = at;
+        points[i].change = change;
     });
 }
 
