@@ -65,9 +65,19 @@ class EditionCore {
         ParameterChange change;
     };
 
-    // Collects the block's parameter points, ordered by their offset within
-    // the block (stable: points of one offset keep the host's order).
-    template <typename Source> void collectChanges(int32_t samples, Source& source);
+    // Adds a parameter point at `offset` (within the block) to the block's
+    // points, ordered by offset (stable: points of one offset keep the host's
+    // order).
+    void addChangePoint(int32_t offset, const ParameterChange& change) {
+        if (pointCount == kMaxChangePoints) [[unlikely]]
+            return;
+        // Insertion keeps the common case (points already in order) linear.
+        int i = pointCount++;
+        for (; i > 0 && points[i - 1].sampleOffset > offset; --i)
+            points[i] = points[i - 1];
+        points[i].sampleOffset = offset;
+        points[i].change = change;
+    }
     // Hands the block's events (to `useEvent`) and collected points (to
     // `useChange`) over as one list in offset order.
     template <typename Source, typename UseEvent, typename UseChange>
@@ -94,7 +104,6 @@ class EditionCore {
 
 template <typename Source> void EditionCore::process(int32_t samples, Source& source) {
     samples = std::max(samples, 0);
-    collectChanges(samples, source);
     dropStaleInput();
     std::unique_lock lock(guardedEngine.mutex, std::try_to_lock);
     if (lock.owns_lock()) {
@@ -105,6 +114,14 @@ template <typename Source> void EditionCore::process(int32_t samples, Source& so
         // Bypass never reaches the engine: the shell settles it.
         bool bypass = false;
         beginBlock(guardedEngine);
+        // Points at the block's start act before every event: at once.
+        pointCount = 0;
+        source.forEachChange([&](int32_t offset, const ParameterChange& change) {
+            if (offset <= 0)
+                applyParameterChanges(guardedEngine, &change, 1, bypass);
+            else
+                addChangePoint(std::min(offset, samples), change);
+        });
         forEachInOrder(
             source,
             [&](const EngineEvent& event) {
@@ -115,6 +132,10 @@ template <typename Source> void EditionCore::process(int32_t samples, Source& so
             });
         endBlock(guardedEngine, samples);
     } else {
+        pointCount = 0;
+        source.forEachChange([&](int32_t offset, const ParameterChange& change) {
+            addChangePoint(std::clamp(offset, 0, samples), change);
+        });
         deferred.beginBlock(samples);
         forEachInOrder(
             source, [&](const EngineEvent& event) { deferred.add(event); },
@@ -126,21 +147,6 @@ template <typename Source> void EditionCore::process(int32_t samples, Source& so
                 deferred.add(event);
             });
     }
-}
-
-template <typename Source> void EditionCore::collectChanges(int32_t samples, Source& source) {
-    pointCount = 0;
-    source.forEachChange([&](int32_t offset, const ParameterChange& change) {
-        if (pointCount == kMaxChangePoints) [[unlikely]]
-            return;
-        const int32_t at = std::clamp(offset, 0, samples);
-        // Insertion keeps the common case (points already in order) linear.
-        int i = pointCount++;
-        for (; i > 0 && points[i - 1].sampleOffset > at; --i)
-            points[i] = points[i - 1];
-        points[i].sampleOffset = at;
-        points[i].change = change;
-    });
 }
 
 template <typename Source, typename UseEvent, typename UseChange>
