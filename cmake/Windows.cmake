@@ -9,7 +9,7 @@ add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WIN
 # The bitmaps (plugin/resources) are drawn by the Linux build's generators and
 # copied into the Windows bundle; every other area has a Windows build: the
 # toolkit draws with GDI+ (framework/gui/windows).
-set(LUMIPANE_WINDOWS_AREAS plugin/engine framework/vst framework/gui plugin/shell plugin/editor
+set(LUMIPANE_WINDOWS_AREAS plugin/engine plugin/core framework/vst framework/gui plugin/shell plugin/editor
     tools tests bench)
 
 # GoogleTest from Debian's sources, built with the cross compiler.

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "EditNotifier.h"
 #include "HostRunLoop.h"
 #include "InstancePeer.h"
 #include "MainVSTController.h"
@@ -86,6 +87,7 @@ struct InstanceLink {
     // Deleted outright after both parts are terminated, as the project's hosts do:
     // the SDK's own classes take references to it that they never give back.
     std::unique_ptr<Vst::HostApplication> context;
+    std::unique_ptr<EditNotifier> notifier;
     InstancePeer* peer = nullptr;
     MainVSTController* controller = nullptr;
     int users = 0;
@@ -105,37 +107,39 @@ struct InstanceLink {
 };
 
 // The UI thread's links, by engine record; hosts make and free UIs on one thread.
-std::map<GuardedEngine*, std::unique_ptr<InstanceLink>>& instanceLinks() {
-    static std::map<GuardedEngine*, std::unique_ptr<InstanceLink>> links;
+std::map<Lv2Instance*, std::unique_ptr<InstanceLink>>& instanceLinks() {
+    static std::map<Lv2Instance*, std::unique_ptr<InstanceLink>> links;
     return links;
 }
 
 // The instance's link, made and connected if this is its first UI; null when
 // the controller can't be made.
-InstanceLink* useInstanceLink(GuardedEngine& engine) {
+InstanceLink* useInstanceLink(Lv2Instance& instance) {
     auto& links = instanceLinks();
-    auto found = links.find(&engine);
+    auto found = links.find(&instance);
     if (found == links.end()) {
         auto link = std::make_unique<InstanceLink>();
         link->context = std::make_unique<Vst::HostApplication>();
-        link->peer = new InstancePeer(engine);
+        link->notifier = std::make_unique<EditNotifier>(instance.userEdited);
+        link->peer = new InstancePeer(instance.core.engine());
         if (link->peer->initialize(link->context.get()) != kResultOk)
             return nullptr;
         link->controller = static_cast<MainVSTController*>(
             static_cast<Vst::IEditController*>(MainVSTController::createInstance(nullptr)));
         if (link->controller->initialize(link->context.get()) != kResultOk ||
             link->peer->connect(link->controller) != kResultOk ||
-            link->controller->connect(link->peer) != kResultOk)
+            link->controller->connect(link->peer) != kResultOk ||
+            link->controller->setComponentHandler(link->notifier.get()) != kResultOk)
             return nullptr;
-        found = links.emplace(&engine, std::move(link)).first;
+        found = links.emplace(&instance, std::move(link)).first;
     }
     ++found->second->users;
     return found->second.get();
 }
 
-void releaseInstanceLink(GuardedEngine* engine) {
+void releaseInstanceLink(Lv2Instance* instance) {
     auto& links = instanceLinks();
-    const auto found = links.find(engine);
+    const auto found = links.find(instance);
     if (found != links.end() && --found->second->users <= 0)
         links.erase(found);
 }
@@ -152,8 +156,8 @@ struct EditorWindow::Parts {
             view->setFrame(nullptr);
             view->release();
         }
-        if (engine)
-            releaseInstanceLink(engine);
+        if (instance)
+            releaseInstanceLink(instance);
         loop->release();
     }
     Parts(const Parts&) = delete;
@@ -162,7 +166,7 @@ struct EditorWindow::Parts {
     vsthost::HostRunLoop* loop;
     ResizingFrame frame;
     // Set once the instance's link counts this window among its users.
-    GuardedEngine* engine = nullptr;
+    Lv2Instance* instance = nullptr;
     IPlugView* view = nullptr;
 };
 
@@ -170,16 +174,16 @@ EditorWindow::EditorWindow(std::unique_ptr<Parts> made) : parts(std::move(made))
 
 EditorWindow::~EditorWindow() = default;
 
-std::unique_ptr<EditorWindow> EditorWindow::open(GuardedEngine& engine, uintptr_t parent,
+std::unique_ptr<EditorWindow> EditorWindow::open(Lv2Instance& instance, uintptr_t parent,
                                                  float scale, const LV2UI_Resize* resize) {
     if (!parent)
         return nullptr;
     MainVSTController::setEditorFactory(&createEditorView);
     auto parts = std::make_unique<Parts>(resize);
-    InstanceLink* link = useInstanceLink(engine);
+    InstanceLink* link = useInstanceLink(instance);
     if (!link)
         return nullptr;
-    parts->engine = &engine;
+    parts->instance = &instance;
     parts->view = link->controller->createView(Vst::ViewType::kEditor);
     if (!parts->view || parts->view->setFrame(&parts->frame) != kResultOk)
         return nullptr;

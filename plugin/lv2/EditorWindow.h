@@ -10,16 +10,16 @@
 
 #include <lv2/ui/ui.h>
 
-#include "EngineGuard.h"
+#include "Lv2Instance.h"
 
 namespace lumipane::lv2 {
 
 class EditorWindow {
   public:
-    // Opens the editor in the X11 window `parent` at `scale` (1 for the host's
-    // own pixels), reporting its size through `resize` when the host gave it.
-    // Null when the editor can't be opened there.
-    static std::unique_ptr<EditorWindow> open(GuardedEngine& engine, uintptr_t parent, float scale,
+    // Opens the editor of `instance` in the X11 window `parent` at `scale` (1
+    // for the host's own pixels), reporting its size through `resize` when the
+    // host gave it. Null when the editor can't be opened there.
+    static std::unique_ptr<EditorWindow> open(Lv2Instance& instance, uintptr_t parent, float scale,
                                               const LV2UI_Resize* resize);
     ~EditorWindow();
     EditorWindow(const EditorWindow&) = delete;

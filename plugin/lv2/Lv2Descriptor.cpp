@@ -8,6 +8,7 @@
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
 #include <lv2/midi/midi.h>
+#include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
 #include "Lv2Instance.h"
@@ -40,7 +41,10 @@ LV2_Handle instantiate(const LV2_Descriptor*, double rate, const char*,
     instance->midiEventUrid = map->map(map->handle, LV2_MIDI__MidiEvent);
     instance->chunkUrid = map->map(map->handle, LV2_ATOM__Chunk);
     instance->stateKeyUrid = map->map(map->handle, kStateKeyUri);
-    setSampleRate(instance->engine, sampleRate);
+    instance->sequenceUrid = map->map(map->handle, LV2_ATOM__Sequence);
+    instance->objectUrid = map->map(map->handle, LV2_ATOM__Object);
+    instance->stateChangedUrid = map->map(map->handle, LV2_STATE__StateChanged);
+    setSampleRate(instance->core.engine(), sampleRate);
     return instance;
 }
 
@@ -49,6 +53,9 @@ void connectPort(LV2_Handle handle, uint32_t port, void* data) {
     switch (port) {
     case kMidiInPort:
         instance.midiIn = static_cast<const LV2_Atom_Sequence*>(data);
+        break;
+    case kNotifyPort:
+        instance.notifyOut = static_cast<LV2_Atom_Sequence*>(data);
         break;
     case kLeftOutPort:
     case kRightOutPort:
@@ -60,7 +67,7 @@ void connectPort(LV2_Handle handle, uint32_t port, void* data) {
 }
 
 void activate(LV2_Handle handle) {
-    restartInput(*static_cast<Lv2Instance*>(handle));
+    static_cast<Lv2Instance*>(handle)->core.restart();
 }
 
 void run(LV2_Handle handle, uint32_t samples) {
@@ -68,7 +75,7 @@ void run(LV2_Handle handle, uint32_t samples) {
 }
 
 void deactivate(LV2_Handle handle) {
-    restartInput(*static_cast<Lv2Instance*>(handle));
+    static_cast<Lv2Instance*>(handle)->core.restart();
 }
 
 void cleanup(LV2_Handle handle) {

@@ -1,93 +1,85 @@
-#include "Lv2Instance.h"
-
 #include <cstring>
-#include <mutex>
 
 #include <lv2/atom/util.h>
 
+#include "Lv2Instance.h"
 #include "MidiEvents.h"
 
 namespace lumipane::lv2 {
 
 namespace {
 
-// Forgets the pending input when the UI thread has restored or reactivated
-// the engine since it was stored.
-void dropStaleInput(Lv2Instance& instance) {
-    const uint32_t generation = instance.engine.inputGeneration.load(std::memory_order_acquire);
-    if (generation != instance.pendingGeneration) {
-        instance.pending.clear();
-        instance.pendingGeneration = generation;
-    }
-}
+// The run's MIDI as the core reads it (EditionCore::process): CC 7, CC 11 and
+// program changes come in the sequence among the other events, so there are
+// no separate parameter points.
+class SequenceSource {
+  public:
+    explicit SequenceSource(const Lv2Instance& instance) : instance(instance) {}
 
-// Hands each MIDI event of the host's sequence that the engine reads to `use`.
-template <typename Use> void forEachEngineEvent(const Lv2Instance& instance, Use&& use) {
-    const LV2_Atom_Sequence* sequence = instance.midiIn;
-    // A host may leave the port unconnected, or hand a sequence with time in
-    // beats, which the port does not support; both carry nothing usable.
-    if (!sequence || sequence->atom.size < sizeof(LV2_Atom_Sequence_Body) ||
-        sequence->body.unit != 0)
+    template <typename Use> void forEachChange(Use&&) {}
+
+    template <typename Use> void forEachEvent(Use&& use) {
+        const LV2_Atom_Sequence* sequence = instance.midiIn;
+        // A host may leave the port unconnected, or hand a sequence with time
+        // in beats, which the port does not support; both carry nothing usable.
+        if (!sequence || sequence->atom.size < sizeof(LV2_Atom_Sequence_Body) ||
+            sequence->body.unit != 0)
+            return;
+        LV2_ATOM_SEQUENCE_FOREACH(sequence, ev) {
+            if (ev->body.type != instance.midiEventUrid)
+                continue;
+            EngineEvent event;
+            ParameterChange change;
+            const auto* bytes = static_cast<const uint8_t*>(LV2_ATOM_BODY_CONST(&ev->body));
+            const int64_t frame = ev->time.frames;
+            const int32_t offset = frame < 0 ? 0 : frame > INT32_MAX ? INT32_MAX : int32_t(frame);
+            if (engineEventFromMidi(bytes, ev->body.size, offset, event, change))
+                use(event);
+        }
+    }
+
+  private:
+    const Lv2Instance& instance;
+};
+
+// Writes the notification output: an empty sequence, or one holding a
+// state:StateChanged object at frame 0 when the user edited since the last
+// run. A buffer too small for it keeps the notice for a later run.
+void writeNotifications(Lv2Instance& instance) {
+    LV2_Atom_Sequence* out = instance.notifyOut;
+    if (!out)
         return;
-    LV2_ATOM_SEQUENCE_FOREACH(sequence, ev) {
-        if (ev->body.type != instance.midiEventUrid)
-            continue;
-        EngineEvent event;
-        ParameterChange change;
-        const auto* bytes = static_cast<const uint8_t*>(LV2_ATOM_BODY_CONST(&ev->body));
-        const int64_t frame = ev->time.frames;
-        const int32_t offset = frame < 0 ? 0 : frame > INT32_MAX ? INT32_MAX : int32_t(frame);
-        if (engineEventFromMidi(bytes, ev->body.size, offset, event, change))
-            use(event);
-    }
-}
-
-void runHostBlock(Lv2Instance& instance, int32_t samples) {
-    DisplayEngine& engine = instance.engine;
-    // LV2 has no bypass parameter here; the engine's switch stays off.
-    bool bypass = false;
-    beginBlock(engine);
-    forEachEngineEvent(instance, [&](const EngineEvent& event) {
-        handleBlockEvent(engine, event, samples, bypass);
-    });
-    endBlock(engine, samples);
-}
-
-void writeSilence(Lv2Instance& instance, uint32_t samples) {
-    for (float* output : instance.outputs)
-        if (output)
-            std::memset(output, 0, sizeof(float) * samples);
+    const uint32_t capacity = out->atom.size;
+    if (capacity < sizeof(LV2_Atom_Sequence_Body))
+        return;
+    out->atom.type = instance.sequenceUrid;
+    out->atom.size = sizeof(LV2_Atom_Sequence_Body);
+    out->body.unit = 0;
+    out->body.pad = 0;
+    constexpr uint32_t kNoticeSize = sizeof(LV2_Atom_Event) + sizeof(LV2_Atom_Object_Body);
+    if (capacity < sizeof(LV2_Atom_Sequence_Body) + kNoticeSize ||
+        !instance.userEdited.exchange(false, std::memory_order_acquire))
+        return;
+    auto* event = reinterpret_cast<LV2_Atom_Event*>(out + 1);
+    event->time.frames = 0;
+    event->body.type = instance.objectUrid;
+    event->body.size = sizeof(LV2_Atom_Object_Body);
+    auto* object = reinterpret_cast<LV2_Atom_Object_Body*>(event + 1);
+    object->id = 0;
+    object->otype = instance.stateChangedUrid;
+    out->atom.size += kNoticeSize;
 }
 
 } // namespace
 
 void runInstance(Lv2Instance& instance, uint32_t sampleCount) {
     const int32_t samples = sampleCount > INT32_MAX ? INT32_MAX : int32_t(sampleCount);
-    dropStaleInput(instance);
-    std::unique_lock lock(instance.engine.mutex, std::try_to_lock);
-    if (lock.owns_lock()) {
-        // A restore may have finished between the check above and the lock.
-        dropStaleInput(instance);
-        bool bypass = false;
-        for (int i = 0; i < instance.pending.blockCount(); ++i)
-            runBlock(instance.engine, instance.pending.block(i), bypass);
-        instance.pending.clear();
-        runHostBlock(instance, samples);
-    } else {
-        instance.pending.beginBlock(samples);
-        forEachEngineEvent(instance,
-                           [&](const EngineEvent& event) { instance.pending.add(event); });
-    }
-    writeSilence(instance, sampleCount);
-}
-
-void restartInput(Lv2Instance& instance) {
-    UiEngineLock lock(instance.engine);
-    instance.engine.frameResetPending.store(false);
-    instance.engine.framesWritten = 0;
-    instance.engine.framesRead = 0;
-    // Input deferred before now may be for another session.
-    discardDeferredInput(instance.engine);
+    SequenceSource source(instance);
+    instance.core.process(samples, source);
+    for (float* output : instance.outputs)
+        if (output)
+            std::memset(output, 0, sizeof(float) * sampleCount);
+    writeNotifications(instance);
 }
 
 } // namespace lumipane::lv2

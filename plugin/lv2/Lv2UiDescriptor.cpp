@@ -88,7 +88,7 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
         float scale = 1.0f;
         findScale(static_cast<const LV2_Options_Option*>(feature(features, LV2_OPTIONS__options)),
                   ui->keys, scale);
-        ui->window = EditorWindow::open(instance->engine, parent, scale, resize);
+        ui->window = EditorWindow::open(*instance, parent, scale, resize);
         if (!ui->window)
             return nullptr;
         *widget = reinterpret_cast<LV2UI_Widget>(ui->window->window());

@@ -11,6 +11,13 @@ inline constexpr const char* kUiUri = "urn:murelight:lumipane#ui";
 inline constexpr const char* kStateKeyUri = "urn:murelight:lumipane#record";
 
 // Port indexes, as lumipane.ttl numbers them.
-enum Port : unsigned { kMidiInPort = 0, kLeftOutPort = 1, kRightOutPort = 2, kPortCount = 3 };
+enum Port : unsigned {
+    kMidiInPort = 0,
+    kLeftOutPort = 1,
+    kRightOutPort = 2,
+    // state:StateChanged when the user edits (an atom sequence out).
+    kNotifyPort = 3,
+    kPortCount = 4
+};
 
 } // namespace lumipane::lv2

@@ -2,8 +2,8 @@
 // One raw MIDI message, as an LV2 host delivers it in an atom sequence, in
 // the engine's small types. The VST 3 edition receives CC 7, CC 11 and
 // program changes as MIDI-mapped parameters; here they become the same
-// parameter changes, taking effect at their own frame. Processing thread;
-// allocates nothing.
+// parameter changes, in both editions taking effect at their own frame.
+// Processing thread; allocates nothing.
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
 #pragma once
 // One block's input read from the host's lists into the engine's types, item
-// by item, so that a block can run straight from the lists or be copied into
-// the pending store with the same rules. Processing thread; allocates nothing.
+// by item, for the core to run or defer. Processing thread; allocates nothing.
 
 #include "BlockStep.h"
 #include "ParameterChanges.h"
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 
@@ -36,37 +36,63 @@ inline bool engineEventFrom(const Steinberg::Vst::Event& e, EngineEvent& out) {
     return false;
 }
 
-// Hands `apply` each parameter change of the list in list order, reduced to
-// its last point (which applies from the block start). The bypass parameter is
-// settled here and never handed on: a point of exactly 1.0 switches `bypass`
-// on and ends the list, any other value switches it off. Returns true when
-// `bypass` changed.
-template <typename Apply>
-bool readParameterChanges(Steinberg::Vst::IParameterChanges* list, bool& bypass, Apply&& apply) {
-    if (!list)
-        return false;
-    bool changed = false;
-    const Steinberg::int32 count = list->getParameterCount();
-    for (Steinberg::int32 i = 0; i < count; ++i) {
-        Steinberg::Vst::IParamValueQueue* queue = list->getParameterData(i);
-        if (!queue)
-            continue;
-        Steinberg::int32 offset = 0;
-        Steinberg::Vst::ParamValue value = 0.0;
-        if (queue->getPoint(queue->getPointCount() - 1, offset, value) != Steinberg::kResultOk)
-            continue;
-        const Steinberg::Vst::ParamID id = queue->getParameterId();
-        if (id == kBypassParameterId) {
-            const bool on = value == 1.0;
-            changed = changed || on != bypass;
-            bypass = on;
-            if (on)
-                break;
-            continue;
+// One VST 3 block as the core reads it (EditionCore::process): the event
+// list's note-ons and SysEx, and every point of the parameter queues with its
+// offset. The bypass parameter is settled here and never handed on: the last
+// point of its queue decides, exactly 1.0 switching `bypass` on and ending the
+// list for this block, any other value switching it off.
+class HostBlockSource {
+  public:
+    HostBlockSource(Steinberg::Vst::ProcessData& data, bool& bypass) : data(data), bypass(bypass) {}
+
+    template <typename Use> void forEachChange(Use&& use) {
+        Steinberg::Vst::IParameterChanges* list = data.inputParameterChanges;
+        if (!list)
+            return;
+        const Steinberg::int32 count = list->getParameterCount();
+        for (Steinberg::int32 i = 0; i < count; ++i) {
+            Steinberg::Vst::IParamValueQueue* queue = list->getParameterData(i);
+            if (!queue)
+                continue;
+            const Steinberg::Vst::ParamID id = queue->getParameterId();
+            const Steinberg::int32 points = queue->getPointCount();
+            Steinberg::int32 offset = 0;
+            Steinberg::Vst::ParamValue value = 0.0;
+            if (id == kBypassParameterId) {
+                if (queue->getPoint(points - 1, offset, value) != Steinberg::kResultOk)
+                    continue;
+                const bool on = value == 1.0;
+                bypassChanged = bypassChanged || on != bypass;
+                bypass = on;
+                if (on)
+                    break;
+                continue;
+            }
+            for (Steinberg::int32 p = 0; p < points; ++p)
+                if (queue->getPoint(p, offset, value) == Steinberg::kResultOk)
+                    use(int32_t(offset), ParameterChange{id, value});
         }
-        apply(ParameterChange{id, value});
     }
-    return changed;
-}
+
+    template <typename Use> void forEachEvent(Use&& use) {
+        Steinberg::Vst::IEventList* list = data.inputEvents;
+        if (!list)
+            return;
+        const Steinberg::int32 count = list->getEventCount();
+        for (Steinberg::int32 i = 0; i < count; ++i) {
+            Steinberg::Vst::Event e{};
+            EngineEvent event{};
+            if (list->getEvent(i, e) == Steinberg::kResultOk && engineEventFrom(e, event))
+                use(event);
+        }
+    }
+
+    // True once the block switched bypass on or off.
+    bool bypassChanged = false;
+
+  private:
+    Steinberg::Vst::ProcessData& data;
+    bool& bypass;
+};
 
 } // namespace lumipane

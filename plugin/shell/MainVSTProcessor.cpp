@@ -8,9 +8,9 @@
 #include "BlockStep.h"
 #include "EngineState.h"
 #include "HostInput.h"
+#include "HostStateStream.h"
 #include "MessageIds.h"
 #include "PluginIds.h"
-#include "StateBuffer.h"
 #include "pluginterfaces/base/ibstream.h"
 #include "pluginterfaces/vst/ivstattributes.h"
 
@@ -23,9 +23,7 @@ MainVSTProcessor::MainVSTProcessor() : editorPeer(*this) {
     setControllerClass(kControllerUID);
 }
 
-MainVSTProcessor::~MainVSTProcessor() {
-    delete engine;
-}
+MainVSTProcessor::~MainVSTProcessor() = default;
 
 FUnknown* MainVSTProcessor::createInstance(void*) {
     return static_cast<IAudioProcessor*>(new MainVSTProcessor);
@@ -41,10 +39,10 @@ tresult PLUGIN_API MainVSTProcessor::initialize(FUnknown* context) {
     try {
         addAudioOutput(STR16("out 0"), SpeakerArr::kStereo);
         addEventInput(STR16("EventInput"), 16);
-        if (!engine)
-            engine = new GuardedEngine;
-        if (!pending)
-            pending = std::make_unique<PendingBlocks>();
+        if (!core) {
+            core = std::make_unique<EditionCore>();
+            engine = &core->engine();
+        }
         editorPeer.prepare(engine);
     } catch (const std::bad_alloc&) {
         return kOutOfMemory;
@@ -91,14 +89,8 @@ tresult PLUGIN_API MainVSTProcessor::setProcessing(TBool) {
 }
 
 tresult PLUGIN_API MainVSTProcessor::setActive(TBool state) {
-    if (engine) {
-        UiEngineLock lock(*engine);
-        engine->frameResetPending.store(false);
-        engine->framesWritten = 0;
-        engine->framesRead = 0;
-        // Input deferred before now may be for another sample rate or session.
-        discardDeferredInput(*engine);
-    }
+    if (core)
+        core->restart();
     return AudioEffect::setActive(state);
 }
 
@@ -131,90 +123,37 @@ void writeSilence(ProcessData& data) {
 } // namespace
 
 tresult PLUGIN_API MainVSTProcessor::process(ProcessData& data) {
-    if (engine && pending) {
-        dropStaleInput();
-        std::unique_lock lock(engine->mutex, std::try_to_lock);
-        if (lock.owns_lock()) {
-            // A restore may have finished between the check above and the lock.
-            dropStaleInput();
-            if (pending->blockCount() > 0)
-                runPendingBlocks();
-            runHostBlock(data);
-        } else if (pending->record(data, bypass)) {
-            engine->frameResetPending.store(true, std::memory_order_release);
-        }
+    if (core) {
+        HostBlockSource source(data, bypass);
+        core->process(data.numSamples, source);
+        if (source.bypassChanged)
+            core->requestFrameReset();
     }
     writeSilence(data);
     return kResultOk;
 }
 
-void MainVSTProcessor::dropStaleInput() {
-    const uint32_t generation = engine->inputGeneration.load(std::memory_order_acquire);
-    if (generation != pendingGeneration) {
-        pending->clear();
-        pendingGeneration = generation;
-    }
-}
-
-void MainVSTProcessor::runPendingBlocks() {
-    // Bypass was settled while recording; the engine sees no bypass points.
-    bool engineBypass = false;
-    for (int i = 0; i < pending->blockCount(); ++i)
-        runBlock(*engine, pending->block(i), engineBypass);
-    pending->clear();
-}
-
-void MainVSTProcessor::runHostBlock(ProcessData& data) {
-    const int32_t samples = data.numSamples > 0 ? data.numSamples : 0;
-    bool engineBypass = false;
-    beginBlock(*engine);
-    const bool bypassChanged =
-        readParameterChanges(data.inputParameterChanges, bypass, [&](const ParameterChange& c) {
-            applyParameterChanges(*engine, &c, 1, engineBypass);
-        });
-    if (bypassChanged)
-        engine->frameResetPending.store(true, std::memory_order_release);
-    if (IEventList* list = data.inputEvents) {
-        const int32 count = list->getEventCount();
-        for (int32 i = 0; i < count; ++i) {
-            Event e{};
-            EngineEvent event{};
-            if (list->getEvent(i, e) == kResultOk && engineEventFrom(e, event))
-                handleBlockEvent(*engine, event, samples, engineBypass);
-        }
-    }
-    endBlock(*engine, samples);
-}
-
 tresult PLUGIN_API MainVSTProcessor::setState(IBStream* stream) {
-    if (!stream || !engine)
+    if (!stream || !core)
         return kResultFalse;
     // The host's stream is read before the engine is locked.
-    StateBuffer buffer;
-    buffer.fillFrom(*stream);
-    StateResult result;
-    {
-        UiEngineLock lock(*engine);
-        result = loadState(*engine, buffer);
-        // Input deferred before the restore would overwrite what it restored.
-        if (result == StateResult::Ok)
-            discardDeferredInput(*engine);
-    }
+    SavedState state;
+    HostStateStream host(*stream);
+    state.readFrom(host);
+    const bool restored = core->restore(state);
     editorPeer.sendEngineAddress(msg::kProcessorSetState);
-    return result == StateResult::Ok ? kResultOk : kResultFalse;
+    return restored ? kResultOk : kResultFalse;
 }
 
 tresult PLUGIN_API MainVSTProcessor::getState(IBStream* stream) {
-    if (!stream || !engine)
+    if (!stream || !core)
         return kResultFalse;
-    StateBuffer buffer;
-    {
-        UiEngineLock lock(*engine);
-        saveState(*engine, buffer);
-    }
-    // A stream that refuses the record is reported: the host would otherwise
+    SavedState state;
+    const bool made = core->save(state);
+    // A stream that refuses the state is reported: the host would otherwise
     // store a project that can't restore this instance.
-    const bool written = buffer.drainTo(*stream);
+    HostStateStream host(*stream);
+    const bool written = made && host.writeAll(state.data(), state.size());
     editorPeer.sendEngineAddress(msg::kProcessorGetState);
     return written ? kResultOk : kResultFalse;
 }

@@ -7,9 +7,8 @@
 #include <memory>
 
 #include "AudioEffect.h"
+#include "EditionCore.h"
 #include "EditorPeer.h"
-#include "EngineGuard.h"
-#include "PendingBlocks.h"
 #include "pluginterfaces/vst/ivstmessage.h"
 
 namespace lumipane {
@@ -40,19 +39,12 @@ class MainVSTProcessor : public vst::AudioEffect {
     Steinberg::tresult PLUGIN_API notify(Steinberg::Vst::IMessage* message) override;
 
   private:
-    // Processing thread: forgets the pending input when the UI thread has
-    // restored or reactivated the engine since it was stored.
-    void dropStaleInput();
-    // Processing thread, holding the engine: runs every pending block in order.
-    void runPendingBlocks();
-    // Processing thread, holding the engine: runs the block from the host's lists.
-    void runHostBlock(Steinberg::Vst::ProcessData& data);
-
     bool bypass = false;
-    // The engine's input generation that the pending blocks belong to.
-    uint32_t pendingGeneration = 0;
+    // The engine and the block cycle both editions share; kept across a
+    // terminate and a new initialize, since an open editor may hold the
+    // engine's address.
+    std::unique_ptr<EditionCore> core;
     GuardedEngine* engine = nullptr;
-    std::unique_ptr<PendingBlocks> pending;
     // Answers the editors' messages against `engine`.
     EditorPeer editorPeer;
 };

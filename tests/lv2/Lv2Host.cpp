@@ -60,7 +60,8 @@ Lv2World::~Lv2World() {
 }
 
 Lv2Plugin::Lv2Plugin(Lv2World& world, double sampleRate, int maxBlock)
-    : host(world), sequence(64 * 1024 / 8), outputs(2, std::vector<float>(size_t(maxBlock), 1.0f)) {
+    : host(world), sequence(64 * 1024 / 8), notify(4096 / 8),
+      outputs(2, std::vector<float>(size_t(maxBlock), 1.0f)) {
     if (!world.plugin())
         throw std::runtime_error("LUMIPANE.lv2 not found");
     lilvInstance = lilv_plugin_instantiate(world.plugin(), sampleRate, world.features());
@@ -69,6 +70,7 @@ Lv2Plugin::Lv2Plugin(Lv2World& world, double sampleRate, int maxBlock)
     lilv_instance_connect_port(lilvInstance, lv2::kMidiInPort, sequence.data());
     lilv_instance_connect_port(lilvInstance, lv2::kLeftOutPort, outputs[0].data());
     lilv_instance_connect_port(lilvInstance, lv2::kRightOutPort, outputs[1].data());
+    lilv_instance_connect_port(lilvInstance, lv2::kNotifyPort, notify.data());
     lilv_instance_activate(lilvInstance);
     run(0);
 }
@@ -109,8 +111,23 @@ void Lv2Plugin::run(int samples) {
         seq->body.unit = 0;
         seq->body.pad = 0;
     }
+    // An output sequence's size is its capacity until the plug-in writes it.
+    auto* out = reinterpret_cast<LV2_Atom_Sequence*>(notify.data());
+    out->atom.type = 0;
+    out->atom.size = uint32_t(notify.size() * 8 - sizeof(LV2_Atom));
     lilv_instance_run(lilvInstance, uint32_t(samples));
     used = 0;
+    notices.clear();
+    if (out->atom.type != host.urids().map(LV2_ATOM__Sequence))
+        throw std::runtime_error("the notify port holds no sequence after a run");
+    const LV2_URID object = host.urids().map(LV2_ATOM__Object);
+    LV2_ATOM_SEQUENCE_FOREACH(out, ev) {
+        const auto* body = reinterpret_cast<const LV2_Atom_Object_Body*>(&ev->body + 1);
+        const char* type = ev->body.type == object && ev->body.size >= sizeof(*body)
+                               ? host.urids().unmap(body->otype)
+                               : "(not an object)";
+        notices.emplace_back(type ? type : "(unmapped)");
+    }
 }
 
 void Lv2Plugin::connectMidi(void* buffer) {
@@ -118,7 +135,7 @@ void Lv2Plugin::connectMidi(void* buffer) {
 }
 
 DisplayEngine& Lv2Plugin::engine() {
-    return static_cast<lv2::Lv2Instance*>(lilv_instance_get_handle(lilvInstance))->engine;
+    return static_cast<lv2::Lv2Instance*>(lilv_instance_get_handle(lilvInstance))->core.engine();
 }
 
 namespace {

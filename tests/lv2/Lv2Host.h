@@ -67,6 +67,8 @@ class Lv2Plugin {
     // Runs one block with the queued events and empties the queue.
     void run(int samples);
     const float* output(int channel) const { return outputs[channel].data(); }
+    // The types of the objects the last run sent on the notify port.
+    const std::vector<std::string>& notifications() const { return notices; }
     // Points the MIDI port at a buffer of the test's own.
     void connectMidi(void* buffer);
 
@@ -84,6 +86,8 @@ class Lv2Plugin {
     LilvInstance* lilvInstance = nullptr;
     std::vector<uint64_t> sequence; // 8-byte aligned, as atoms must be
     size_t used = 0;
+    std::vector<uint64_t> notify;
+    std::vector<std::string> notices;
     std::vector<std::vector<float>> outputs;
 };
 

@@ -1,6 +1,6 @@
 // The LV2 edition as a host finds and runs it through lilv: its description,
-// instantiation, the MIDI of each block reaching the engine at its frame, and
-// the shared cases shown as the VST 3 edition shows them.
+// instantiation, the MIDI of each block reaching the engine at its frame, the
+// shared cases shown as the VST 3 edition shows them, and the notify port.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,6 @@
 #include <lv2/urid/urid.h>
 
 #include "BothEditions.h"
-#include "EngineLockHolder.h"
 #include "Lv2Host.h"
 #include "Lv2Instance.h"
 #include "ParameterChanges.h"
@@ -35,13 +34,13 @@ bool hasUri(const LilvNodes* nodes, LilvWorld* world, const char* uri) {
     return found;
 }
 
-TEST_F(Lv2PluginTest, BundleDescribesAnInstrumentWithMidiInAndStereoOut) {
+TEST_F(Lv2PluginTest, BundleDescribesAnInstrumentWithMidiInStereoOutAndNotifications) {
     const LilvPlugin* plugin = world.plugin();
     ASSERT_NE(plugin, nullptr);
     LilvWorld* w = world.world();
     EXPECT_STREQ(lilv_node_as_uri(lilv_plugin_class_get_uri(lilv_plugin_get_class(plugin))),
                  LV2_CORE__InstrumentPlugin);
-    ASSERT_EQ(lilv_plugin_get_num_ports(plugin), 3u);
+    ASSERT_EQ(lilv_plugin_get_num_ports(plugin), 4u);
 
     struct PortCase {
         uint32_t index;
@@ -53,6 +52,7 @@ TEST_F(Lv2PluginTest, BundleDescribesAnInstrumentWithMidiInAndStereoOut) {
         {0, "midi_in", LV2_CORE__InputPort, "http://lv2plug.in/ns/ext/atom#AtomPort"},
         {1, "out_left", LV2_CORE__OutputPort, LV2_CORE__AudioPort},
         {2, "out_right", LV2_CORE__OutputPort, LV2_CORE__AudioPort},
+        {3, "notify", LV2_CORE__OutputPort, "http://lv2plug.in/ns/ext/atom#AtomPort"},
     };
     for (const PortCase& c : ports) {
         SCOPED_TRACE(c.symbol);
@@ -70,6 +70,10 @@ TEST_F(Lv2PluginTest, BundleDescribesAnInstrumentWithMidiInAndStereoOut) {
     EXPECT_TRUE(
         lilv_port_supports_event(plugin, lilv_plugin_get_port_by_index(plugin, 0), midiEvent));
     lilv_node_free(midiEvent);
+    LilvNode* stateChanged = lilv_new_uri(w, LV2_STATE__StateChanged);
+    EXPECT_TRUE(
+        lilv_port_supports_event(plugin, lilv_plugin_get_port_by_index(plugin, 3), stateChanged));
+    lilv_node_free(stateChanged);
 
     LilvNodes* required = lilv_plugin_get_required_features(plugin);
     EXPECT_EQ(lilv_nodes_size(required), 1u);
@@ -105,7 +109,7 @@ TEST_F(Lv2PluginTest, InstantiatesOnlyWithTheUridMapAndARealRate) {
         EXPECT_EQ(instance != nullptr, c.instantiates);
         if (instance) {
             auto& engine = static_cast<DisplayEngine&>(
-                static_cast<lv2::Lv2Instance*>(lilv_instance_get_handle(instance))->engine);
+                static_cast<lv2::Lv2Instance*>(lilv_instance_get_handle(instance))->core.engine());
             EXPECT_EQ(engine.sampleRate, float(c.rate));
             lilv_instance_free(instance);
         }
@@ -200,53 +204,22 @@ TEST_F(Lv2PluginTest, FramesBeyondTheBlockCountNoSampleTwice) {
     testsupport::expectSameDisplay(late.engine(), atEnd.engine());
 }
 
-// Blocks run while a UI thread holds the engine are deferred and then run in
-// order, with their own sample counts, before the next block that gets it.
-TEST_F(Lv2PluginTest, BlocksDeferredWhileTheUiHoldsTheEngineRunInOrderLater) {
-    DisplayEngine sender;
-    sender.dotPages[0][7] = 0x00FFu;
-    encodePageMessage(sender);
-    const std::vector<uint8_t> page(sender.pageMessage, sender.pageMessage + kPageMessageSize);
-
-    // More blocks than the store has slots: the last ones are appended.
-    const int blocks = lv2::PendingInput::kMaxBlocks + 40;
-    auto feed = [&](Lv2Plugin& plugin, int block) {
-        plugin.addMidi(block % 32, {uint8_t(0xC0 | (block % 16)), uint8_t(block % 128)});
-        if (block % 100 == 0)
-            plugin.addMidi(10, {uint8_t(0x90 | (block % 16)), 60, 90});
-        if (block == blocks - 3)
-            plugin.addMidi(20, page);
-        plugin.run(32);
-    };
-    Lv2Plugin reference(world);
-    Lv2Plugin deferred(world);
-    for (int block = 0; block < blocks; ++block)
-        feed(reference, block);
-    {
-        EngineLockHolder ui(deferred.engine());
-        for (int block = 0; block < blocks; ++block)
-            feed(deferred, block);
-        ui.release();
-        EXPECT_EQ(deferred.engine().channels[1].program, 0) << "ran while the lock was held";
-    }
-    deferred.run(0);
-    reference.run(0);
-    EXPECT_EQ(deferred.engine().dotPages[0][7], 0x00FFu);
-    // The appended blocks ran as one: their clocks may round differently.
-    testsupport::expectSameDisplay(deferred.engine(), reference.engine(), 1e-4f);
-}
-
-TEST_F(Lv2PluginTest, ActivationDropsInputDeferredBeforeIt) {
+TEST_F(Lv2PluginTest, PlayedMidiNeverTellsTheHostTheStateChanged) {
+    // Every kind of message the engine takes, display messages writing pages included.
     Lv2Plugin plugin(world);
-    {
-        EngineLockHolder ui(plugin.engine());
-        plugin.addMidi(0, {0xC0, 50});
-        plugin.run(64);
-    }
-    lilv_instance_deactivate(plugin.instance());
-    lilv_instance_activate(plugin.instance());
-    plugin.run(64);
-    EXPECT_EQ(plugin.engine().channels[0].program, 0);
+    DisplayEngine sender;
+    sender.dotPages[0][0] = 0x1234u;
+    encodePageMessage(sender);
+    plugin.addMidi(0,
+                   std::vector<uint8_t>(sender.pageMessage, sender.pageMessage + kPageMessageSize));
+    plugin.addMidi(1, {0xC0, 12});
+    plugin.addMidi(2, {0xB0, 7, 30});
+    plugin.addMidi(3, {0x90, 60, 100});
+    plugin.run(128);
+    EXPECT_EQ(plugin.engine().dotPages[0][0], 0x1234u);
+    EXPECT_TRUE(plugin.notifications().empty());
+    plugin.run(128);
+    EXPECT_TRUE(plugin.notifications().empty());
 }
 
 } // namespace

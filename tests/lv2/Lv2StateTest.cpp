@@ -118,15 +118,22 @@ TEST_F(Lv2StateTest, DamagedRecordsAreRefusedAsTheVst3EditionRefusesThem) {
         EXPECT_EQ(vst3Edition.saveState(), vst3Before);
     }
 
-    // A record longer than 332 bytes is read as its first 332 in both.
-    std::vector<uint8_t> longer = record;
-    longer.resize(400, 0x55);
-    Lv2Plugin lv2Edition(world);
-    PluginHarness vst3Edition(*module);
-    EXPECT_EQ(lv2Edition.restoreRecord(longer), LV2_STATE_SUCCESS);
-    EXPECT_EQ(vst3Edition.loadState(longer), Steinberg::kResultOk);
-    EXPECT_EQ(lv2Edition.saveRecord(), record);
-    EXPECT_EQ(vst3Edition.saveState(), record);
+    // The record says how long the state is. An LV2 chunk longer than that (a
+    // byte more, a megabyte of junk) is refused with the engine untouched; a
+    // VST 3 stream is read to the record's end, as a host may hand its whole
+    // file with more behind the record (HostHabitsTest).
+    for (const size_t extra : {size_t(1), size_t(1) << 20}) {
+        SCOPED_TRACE(extra);
+        std::vector<uint8_t> longer = record;
+        longer.resize(record.size() + extra, 0x55);
+        Lv2Plugin lv2Edition(world);
+        PluginHarness vst3Edition(*module);
+        const std::vector<uint8_t> lv2Before = lv2Edition.saveRecord();
+        EXPECT_EQ(lv2Edition.restoreRecord(longer), LV2_STATE_ERR_UNKNOWN);
+        EXPECT_EQ(lv2Edition.saveRecord(), lv2Before);
+        EXPECT_EQ(vst3Edition.loadState(longer), Steinberg::kResultOk);
+        EXPECT_EQ(vst3Edition.saveState(), record);
+    }
 }
 
 TEST_F(Lv2StateTest, APropertyOfAnotherTypeOrNoneLeavesTheEngineAlone) {

@@ -13,6 +13,7 @@
 #include <lv2/atom/atom.h>
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/options/options.h>
+#include <lv2/state/state.h>
 #include <lv2/ui/ui.h>
 #include <suil/suil.h>
 
@@ -250,6 +251,37 @@ TEST_F(Lv2Ui, ClicksInTheWindowEditTheInstancesEngine) {
     // A second click takes the dot out again.
     click(dotX, dotY);
     EXPECT_TRUE(idleUntil([&] { return plugin->engine().dotPages[page][2] == 0u; }, 2000));
+}
+
+// The host learns of the user's edits from the notify port, once per edit, and
+// of nothing else: neither played MIDI nor a switch of screens.
+TEST_F(Lv2Ui, EditsInTheWindowAndOnlyThemTellTheHostTheStateChanged) {
+    open();
+    const std::vector<std::string> none;
+    const std::vector<std::string> stateChanged = {LV2_STATE__StateChanged};
+    uint32_t rows[16] = {};
+    rows[0] = 0xFFFF;
+    plugin->addMidi(0, dotPageMessage(0, rows));
+    plugin->addMidi(1, {0xC0, 40});
+    plugin->run(256);
+    idleFor(100);
+    plugin->run(256);
+    EXPECT_EQ(plugin->notifications(), none) << "after played MIDI";
+
+    // The edit button of the navigation strip: a screen, not an edit.
+    click(2 * 160 + 80, 8);
+    idleFor(100);
+    plugin->run(256);
+    EXPECT_EQ(plugin->notifications(), none) << "after a screen switch";
+
+    const int page = plugin->engine().editPage;
+    const int dotX = 16 + 24 * 5 + 12, dotY = 32 + 11 * 2 + 5;
+    click(dotX, dotY);
+    ASSERT_TRUE(idleUntil([&] { return plugin->engine().dotPages[page][2] == 0x0400u; }, 2000));
+    plugin->run(256);
+    EXPECT_EQ(plugin->notifications(), stateChanged) << "after a dot";
+    plugin->run(256);
+    EXPECT_EQ(plugin->notifications(), none) << "told once";
 }
 
 TEST_F(Lv2Ui, AtTheHostsScaleOfTwoTheWindowDoublesAndTheDotsLightAtTheirScaledCentres) {

@@ -2,8 +2,8 @@
 // MIDI that both editions must show alike: each case is raw MIDI messages at
 // block and frame positions, as a host plays them, and what the display must
 // show afterwards. The VST 3 edition receives CC 7, CC 11 and program changes
-// as parameter changes that apply from their block's start, the LV2 edition
-// at their frame; the cases place them where both orders give one result.
+// as parameter changes at their offsets, the LV2 edition as MIDI at their
+// frames; both act on them there, in the order sent.
 
 #include <cstdint>
 #include <functional>

@@ -1,17 +1,18 @@
 #pragma once
-// The fixed-size store of the MIDI that arrives while the UI thread holds the
-// engine: each run's events in the engine's types, with copies of their SysEx
-// bytes and parameter changes (the host's buffer is gone by the next run),
-// to be run in order before the next run that gets the lock. Nothing here
+// The fixed-size store of the block input that arrives while the UI thread
+// holds the engine, for both editions: each block's events in the engine's
+// types, parameter changes among them at their offsets, with copies of their
+// SysEx bytes and changes (the host reuses its buffers for the next block), to
+// be run in order before the next block that gets the lock. Nothing here
 // allocates after construction.
 
 #include <cstdint>
 
 #include "BlockStep.h"
 
-namespace lumipane::lv2 {
+namespace lumipane {
 
-class PendingInput {
+class DeferredInput {
   public:
     // 512 blocks of 32 samples are 0.37 s at 44.1 kHz.
     static constexpr int kMaxBlocks = 512;
@@ -23,8 +24,9 @@ class PendingInput {
     // offsets shifted by the samples stored before them, so order and timing
     // stay as the host sent them.
     void beginBlock(int32_t samples);
-    // Copies one event of the block begun last; dropped only when the event
-    // or SysEx pool is full.
+    // Copies one event of the block begun last, its offset held to that block
+    // as the engine would hold it; dropped only when the event or SysEx pool
+    // is full.
     void add(const EngineEvent& event);
 
     int blockCount() const { return blocks; }
@@ -49,4 +51,4 @@ class PendingInput {
     int32_t shift = 0;
 };
 
-} // namespace lumipane::lv2
+} // namespace lumipane

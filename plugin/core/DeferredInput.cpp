@@ -1,11 +1,11 @@
-#include "PendingInput.h"
+#include "DeferredInput.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace lumipane::lv2 {
+namespace lumipane {
 
-void PendingInput::beginBlock(int32_t samples) {
+void DeferredInput::beginBlock(int32_t samples) {
     samples = std::max(samples, 0);
     if (blocks < kMaxBlocks) {
         blockTable[blocks++] = StoredBlock{samples, events, 0};
@@ -18,7 +18,7 @@ void PendingInput::beginBlock(int32_t samples) {
     last.sampleCount = int32_t(std::min<int64_t>(int64_t(last.sampleCount) + samples, INT32_MAX));
 }
 
-void PendingInput::add(const EngineEvent& event) {
+void DeferredInput::add(const EngineEvent& event) {
     if (blocks == 0 || events >= kMaxEvents)
         return;
     StoredBlock& block = blockTable[blocks - 1];
@@ -42,10 +42,10 @@ void PendingInput::add(const EngineEvent& event) {
     ++block.eventCount;
 }
 
-BlockInput PendingInput::block(int index) const {
+BlockInput DeferredInput::block(int index) const {
     const StoredBlock& stored = blockTable[index];
     return BlockInput{nullptr, 0, eventTable + stored.firstEvent, stored.eventCount,
                       stored.sampleCount};
 }
 
-} // namespace lumipane::lv2
+} // namespace lumipane
