@@ -541,6 +541,32 @@ TEST(NumberedFrames, FollowTheirNumbersNotTheirSpelling) {
     fs::remove_all(dir);
 }
 
+// lumipane-play --png names its frames "frame-NUMBER-SECONDS.MILLISs.png": the time
+// at the end is no frame number, so the frames follow their numbers and a gap is
+// named by the number alone.
+TEST(NumberedFrames, ATimeAfterTheNumberIsNotTheNumber) {
+    const fs::path dir = fs::temp_directory_path() / "dotframes-timed";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::vector<std::string> written = {
+        "frame-00001-00001.300s.png", "frame-00002-00001.333s.png", "frame-00003-00002.000s.png",
+        "frame-00004-00010.045s.png", "frame-00005-00010.078s.png", "frame-00006-00125.967s.png"};
+    for (const std::string& name : written)
+        std::ofstream(dir / name);
+    std::vector<std::string> frames;
+    std::string error;
+    ASSERT_TRUE(listNumberedFrames(dir, frames, error)) << error;
+    EXPECT_EQ(frames, written);
+
+    fs::remove(dir / written[2]);
+    fs::remove(dir / written[3]);
+    EXPECT_FALSE(listNumberedFrames(dir, frames, error));
+    EXPECT_EQ(error, dir.string() +
+                         ": frame-00003-*.png to frame-00004-*.png are missing (a gap between "
+                         "frame-00002-00001.333s.png and frame-00005-00010.078s.png)");
+    fs::remove_all(dir);
+}
+
 // Bytes of a PNG whose header says zero pixels wide, with correct checksums.
 std::vector<std::uint8_t> zeroWidthPng() {
     std::vector<std::uint8_t> bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

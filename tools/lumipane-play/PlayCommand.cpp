@@ -122,6 +122,8 @@ int runPlayCommand(const std::vector<std::string>& args, const std::string& prog
         reportError(streams, options.songPath, load.error);
         return 1;
     }
+    if (!load.warning.empty())
+        reportError(streams, options.songPath, load.warning);
     std::string bundle = options.pluginPath;
     if (bundle.empty()) {
         bundle = defaultBundlePath(programPath, streams.home, streams.pluginFolder);

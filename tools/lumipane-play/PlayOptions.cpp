@@ -60,6 +60,20 @@ const char* const kPlayUsage =
     "display is printed as a text frame with its song time.\n"
     "Exit status: 0 played, 1 the file or plug-in could not be used, 2 usage error.\n";
 
+std::string videoContainerFor(const std::string& path) {
+    const size_t dot = path.find_last_of("./\\");
+    std::string extension = dot != std::string::npos && path[dot] == '.' ? path.substr(dot) : "";
+    for (char& c : extension)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == ".mp4")
+        return "mp4";
+    if (extension == ".webm")
+        return "webm";
+    if (extension == ".mkv")
+        return "matroska";
+    return {};
+}
+
 namespace {
 
 bool parseSeconds(const std::string& text, int64_t& millis) {
@@ -168,6 +182,11 @@ bool checkCombinations(const PlayOptions& options, const std::vector<std::string
     }
     if (was("--audio-offset") && options.audioPath.empty()) {
         error = "--audio-offset needs --audio";
+        return false;
+    }
+    // Known from the command line alone, so a usage mistake like any other.
+    if (options.output == PlayOutput::Video && videoContainerFor(options.outputPath).empty()) {
+        error = options.outputPath + ": " + kVideoNameRule;
         return false;
     }
     if (options.output == PlayOutput::Video && !options.atMillis.empty()) {
