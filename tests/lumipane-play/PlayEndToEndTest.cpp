@@ -231,6 +231,53 @@ TEST_F(PlayEndToEnd, ErrorsNameTheFileAndTheReason) {
     }
 }
 
+// A Roland data set with a wrong checksum plays as it is (a module that checks it would
+// not take it), and the file gets one line naming the first such message: by its line
+// in a text file, by its song time in a MIDI or .syx file.
+TEST_F(PlayEndToEnd, WrongChecksumsPlayAndAreNamed) {
+    Bytes wrongText = rolandText("Wrong sum");
+    const uint8_t right = wrongText[wrongText.size() - 2];
+    wrongText[wrongText.size() - 2] = 0x00;
+    const Bytes goodText = rolandText("Hi");
+    std::vector<uint8_t> syx = goodText;
+    for (int copy = 0; copy < 2; ++copy)
+        syx.insert(syx.end(), wrongText.begin(), wrongText.end());
+    // The messages a sixteenth apart, as dotreel writes them: 0.125 s, 0.25 s, 0.375 s.
+    Bytes track;
+    for (const Bytes* message :
+         std::initializer_list<const Bytes*>{&goodText, &wrongText, &wrongText}) {
+        track.insert(track.end(), {0x78, 0xF0, uint8_t(message->size() - 1)});
+        track.insert(track.end(), message->begin() + 1, message->end());
+    }
+    char sums[32];
+    std::snprintf(sums, sizeof sums, "checksum 00 instead of %02X", unsigned(right));
+    const std::string said = std::string(sums) +
+                             ", kept as written (a module that checks checksums ignores the "
+                             "message); 1 more ";
+    struct Case {
+        std::string song;
+        std::string err; // after the file's name
+    };
+    const Case cases[] = {
+        {write("song.txt",
+               "# a text\n" + hexLine(goodText) + hexLine(wrongText) + hexLine(wrongText)),
+         "line 3: " + said + "line like it"},
+        {write("song.syx", syx), "the message at 0.250 s: " + said + "message like it"},
+        {write("song.mid", makeSmf(0, 480, {track})),
+         "the message at 0.250 s: " + said + "message like it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.song);
+        const Played played = play({c.song});
+        EXPECT_EQ(played.status, 0);
+        EXPECT_EQ(played.err, "lumipane-play: " + c.song + ": " + c.err + "\n");
+        EXPECT_NE(played.out.find("[    Wrong sum   ]"), std::string::npos) << played.out;
+    }
+    const Played allRight = play({write("right.txt", hexLine(goodText))});
+    EXPECT_EQ(allRight.status, 0);
+    EXPECT_EQ(allRight.err, "");
+}
+
 TEST_F(PlayEndToEnd, BundlesThatCannotBeLoaded) {
     const std::string song = write("ok.txt", hexLine(rolandText("Hi")));
     const std::string fake = write("Fake.so", std::string("not a shared library"));
