@@ -472,15 +472,19 @@ TEST_F(DotframesCommand, DotsOfTheDisplaysShapeKeepARoundPictureRound) {
     }
 }
 
-// A picture that lights no dot, or every dot, says so and names --invert; a still
-// picture reports its size, not a rate.
+// A picture that lights no dot, or every dot, says so and names --invert, and so does
+// an animation that keeps nearly every dot lit or dark; a still picture reports its
+// size, not a rate.
 TEST_F(DotframesCommand, EmptyAndFullPagesSayWhyAndAStillReportsNoRate) {
     RgbaPicture logo(32, 32, kClear), black(32, 32, kBlack), square(32, 32, kWhite);
+    RgbaPicture dark(32, 32, kBlack);
     logo.fillRect(8, 8, 24, 24, kWhite);
     square.fillRect(8, 8, 24, 24, kBlack);
+    dark.fillRect(0, 0, 2, 2, kWhite); // one dot of 256 unlit
     ASSERT_TRUE(writePng(dir / "logo.png", logo));
     ASSERT_TRUE(writePng(dir / "black.png", black));
     ASSERT_TRUE(writePng(dir / "square.png", square));
+    ASSERT_TRUE(writePng(dir / "dark.png", dark));
     struct Case {
         std::vector<std::string> arguments;
         const char* warning; // empty: none
@@ -491,6 +495,13 @@ TEST_F(DotframesCommand, EmptyAndFullPagesSayWhyAndAStillReportsNoRate) {
         {{path("black.png"), "--aspect", "square"}, "the page is full: every dot is lit"},
         {{path("logo.png"), path("logo.png")}, "every page is empty"},
         {{path("square.png")}, ""},
+        {{path("dark.png"), path("dark.png"), path("black.png"), "--aspect", "square"},
+         "the pages are nearly full: 255 of 256 dots lit on average over 0.3 s (a dark "
+         "picture does that); --invert lights the light pixels instead"},
+        {{path("dark.png"), path("dark.png"), "--invert", "--aspect", "square"},
+         "the pages are nearly empty: 1 of 256 dots lit on average over 0.2 s (a dark picture "
+         "does that); without --invert the dark pixels light the dots"},
+        {{path("square.png"), path("dark.png"), "--aspect", "square"}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back());
@@ -505,7 +516,8 @@ TEST_F(DotframesCommand, EmptyAndFullPagesSayWhyAndAStillReportsNoRate) {
             EXPECT_NE(r.err.find("--invert"), std::string::npos) << r.err;
             EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         }
-        if (c.arguments.size() == 1 || c.arguments[1] != path("logo.png")) {
+        if (std::count_if(c.arguments.begin(), c.arguments.end(),
+                          [](const std::string& a) { return a.ends_with(".png"); }) == 1) {
             EXPECT_EQ(r.out.find(" over "), std::string::npos) << r.out;
         }
     }
