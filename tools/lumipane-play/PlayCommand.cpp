@@ -117,7 +117,8 @@ int runPlayCommand(const std::vector<std::string>& args, const std::string& prog
             return 1;
         }
     }
-    const SongLoad load = readSongFile(options.songPath);
+    // --window without a song: the editor alone.
+    const SongLoad load = options.songPath.empty() ? SongLoad{} : readSongFile(options.songPath);
     if (!load.ok()) {
         reportError(streams, options.songPath, load.error);
         return 1;
