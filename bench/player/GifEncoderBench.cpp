@@ -39,12 +39,14 @@ void BM_OwnEncoder(benchmark::State& state) {
     const int scale = int(state.range(0));
     const auto frames = editorLikeFrames();
     lumipane::play::GifEncoder encoder;
+    const std::vector<uint32_t> palette(256, 0x808080);
     std::vector<uint8_t> out;
     int64_t pixels = 0;
     for (auto _ : state)
         for (const auto& frame : frames) {
             out.clear();
-            encoder.appendFrame(out, 0, 0, kWidth, kHeight, frame.data(), kWidth, scale, 3, 255);
+            encoder.appendFrame(out, 0, 0, kWidth, kHeight, frame.data(), kWidth, scale, 3, 255,
+                                palette.data(), 256);
             benchmark::DoNotOptimize(out.data());
             pixels += int64_t(kWidth) * kHeight * scale * scale;
         }

@@ -472,15 +472,19 @@ TEST_F(DotframesCommand, DotsOfTheDisplaysShapeKeepARoundPictureRound) {
     }
 }
 
-// A picture that lights no dot, or every dot, says so and names --invert; a still
-// picture reports its size, not a rate.
+// A picture that lights no dot, or every dot, says so and names --invert, and so does
+// an animation that keeps nearly every dot lit or dark; a still picture reports its
+// size, not a rate.
 TEST_F(DotframesCommand, EmptyAndFullPagesSayWhyAndAStillReportsNoRate) {
     RgbaPicture logo(32, 32, kClear), black(32, 32, kBlack), square(32, 32, kWhite);
+    RgbaPicture dark(32, 32, kBlack);
     logo.fillRect(8, 8, 24, 24, kWhite);
     square.fillRect(8, 8, 24, 24, kBlack);
+    dark.fillRect(0, 0, 2, 2, kWhite); // one dot of 256 unlit
     ASSERT_TRUE(writePng(dir / "logo.png", logo));
     ASSERT_TRUE(writePng(dir / "black.png", black));
     ASSERT_TRUE(writePng(dir / "square.png", square));
+    ASSERT_TRUE(writePng(dir / "dark.png", dark));
     struct Case {
         std::vector<std::string> arguments;
         const char* warning; // empty: none
@@ -491,6 +495,13 @@ TEST_F(DotframesCommand, EmptyAndFullPagesSayWhyAndAStillReportsNoRate) {
         {{path("black.png"), "--aspect", "square"}, "the page is full: every dot is lit"},
         {{path("logo.png"), path("logo.png")}, "every page is empty"},
         {{path("square.png")}, ""},
+        {{path("dark.png"), path("dark.png"), path("black.png"), "--aspect", "square"},
+         "the pages are nearly full: 255 of 256 dots lit on average over 0.3 s (a dark "
+         "picture does that); --invert lights the light pixels instead"},
+        {{path("dark.png"), path("dark.png"), "--invert", "--aspect", "square"},
+         "the pages are nearly empty: 1 of 256 dots lit on average over 0.2 s (a dark picture "
+         "does that); without --invert the dark pixels light the dots"},
+        {{path("square.png"), path("dark.png"), "--aspect", "square"}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back());
@@ -505,7 +516,8 @@ TEST_F(DotframesCommand, EmptyAndFullPagesSayWhyAndAStillReportsNoRate) {
             EXPECT_NE(r.err.find("--invert"), std::string::npos) << r.err;
             EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         }
-        if (c.arguments.size() == 1 || c.arguments[1] != path("logo.png")) {
+        if (std::count_if(c.arguments.begin(), c.arguments.end(),
+                          [](const std::string& a) { return a.ends_with(".png"); }) == 1) {
             EXPECT_EQ(r.out.find(" over "), std::string::npos) << r.out;
         }
     }
@@ -538,6 +550,32 @@ TEST(NumberedFrames, FollowTheirNumbersNotTheirSpelling) {
     ASSERT_EQ(frames.size(), 10u);
     for (std::size_t i = 0; i < frames.size(); ++i)
         EXPECT_EQ(fs::path(frames[i]).stem().string().substr(5), twoDigits(int(i) + 1));
+    fs::remove_all(dir);
+}
+
+// lumipane-play --png names its frames "frame-NUMBER-SECONDS.MILLISs.png": the time
+// at the end is no frame number, so the frames follow their numbers and a gap is
+// named by the number alone.
+TEST(NumberedFrames, ATimeAfterTheNumberIsNotTheNumber) {
+    const fs::path dir = fs::temp_directory_path() / "dotframes-timed";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::vector<std::string> written = {
+        "frame-00001-00001.300s.png", "frame-00002-00001.333s.png", "frame-00003-00002.000s.png",
+        "frame-00004-00010.045s.png", "frame-00005-00010.078s.png", "frame-00006-00125.967s.png"};
+    for (const std::string& name : written)
+        std::ofstream(dir / name);
+    std::vector<std::string> frames;
+    std::string error;
+    ASSERT_TRUE(listNumberedFrames(dir, frames, error)) << error;
+    EXPECT_EQ(frames, written);
+
+    fs::remove(dir / written[2]);
+    fs::remove(dir / written[3]);
+    EXPECT_FALSE(listNumberedFrames(dir, frames, error));
+    EXPECT_EQ(error, dir.string() +
+                         ": frame-00003-*.png to frame-00004-*.png are missing (a gap between "
+                         "frame-00002-00001.333s.png and frame-00005-00010.078s.png)");
     fs::remove_all(dir);
 }
 

@@ -178,6 +178,42 @@ TEST_F(DotreelProgram, WritesTheFileByteForByte) {
     EXPECT_EQ(readBytes(dir / "sysexDotMovie1.midi"), expected);
 }
 
+// A Roland data set with a wrong checksum is written as it is, and named on standard
+// error: one line for the file, at the first such line, with how many more there are.
+TEST_F(DotreelProgram, WrongChecksumsAreWrittenAndNamed) {
+    const std::string wrong = "F0 41 10 45 12 10 00 00 49 6E 70 75 74 20 54 65 78 74 00 F7";
+    const std::string note =
+        ", kept as written (a module that checks checksums ignores the message)";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"right ones", kTextMessage + "\nF0 41 10 42 12 40 00 7F 00 41 F7\n", ""},
+        {"one wrong", kTextMessage + "\n" + wrong + "\n",
+         "dotreel: a.txt: line 2: checksum 00 instead of 1B" + note + "\n"},
+        {"three wrong, after a comment and a blank line",
+         "# frames\n\n" + wrong + "\n" + kTextMessage + "\n" + wrong + "\n" + wrong,
+         "dotreel: a.txt: line 3: checksum 00 instead of 1B" + note + "; 2 more lines like it\n"},
+        // XG messages carry no checksum; nor does a Roland message that is no data set.
+        {"no checksum to check", "F0 43 10 4C 06 00 00 41 42 F7\nF0 41 10 45 11 10 00 00 00 F7\n",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeText(dir / "a.txt", c.text);
+        const RunResult run = dotreel({"a.txt"});
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_EQ(run.err, c.err);
+        const Bytes written = readBytes(dir / "sysexDotMovie1.midi");
+        const Bytes wrongBytes = {0x54, 0x65, 0x78, 0x74, 0x00, 0xF7};
+        EXPECT_EQ(std::search(written.begin(), written.end(), wrongBytes.begin(),
+                              wrongBytes.end()) != written.end(),
+                  c.text.find(wrong) != std::string::npos);
+    }
+}
+
 // F0, data bytes 00, 01, ... and F7: `length` bytes in all.
 Bytes messageOfLength(std::size_t length) {
     Bytes bytes{0xF0};

@@ -1,5 +1,6 @@
 // The GIF encoder read back with giflib's decoder: every index, the frame's
-// rectangle, delay, transparency and disposal, the palette and the loop block.
+// rectangle, delay, transparency and disposal, its own palette (of any size, padded to
+// a power of two, its LZW codes as narrow as it allows) and the loop block.
 
 #include "GifEncoder.h"
 
@@ -33,7 +34,7 @@ int readBytes(GifFileType* gif, GifByteType* to, int wanted) {
 struct FrameCase {
     const char* what;
     int left, top, width, height, scale, delay, transparent;
-    int colors; // indices drawn from 0..colors-1
+    int colors; // the palette's size; indices drawn from 0..colors-1
     bool runs;  // long runs of one index, else noise
 };
 
@@ -43,16 +44,23 @@ TEST(GifEncoder, DecodesToWhatWasEncoded) {
     const FrameCase cases[] = {
         {"noise, whole", 0, 0, 120, 90, 1, 7, -1, 256, false},
         {"noise, doubled, offset", 10, 5, 50, 40, 2, 65535, 3, 256, false},
-        {"few colours, tripled", 0, 0, 100, 100, 3, 0, 255, 4, false},
+        {"few colours, tripled", 0, 0, 100, 100, 3, 0, 3, 4, false},
         {"runs", 2, 1, 118, 89, 1, 300, 0, 3, true},
         {"one pixel", 119, 89, 1, 1, 1, 1, 200, 256, false},
+        {"one colour", 0, 0, 120, 90, 2, 5, -1, 1, false},
+        {"two colours, noise", 3, 3, 60, 60, 1, 9, 1, 2, false},
+        {"five colours", 0, 0, 120, 90, 1, 4, -1, 5, false},
+        {"129 colours", 0, 0, 120, 90, 1, 4, 128, 129, false},
     };
     constexpr int kWidth = 120, kHeight = 90;
-    uint8_t palette[768];
-    for (int i = 0; i < 768; ++i)
-        palette[i] = uint8_t(i * 7);
+    const auto paletteOf = [](const FrameCase& c) {
+        std::vector<uint32_t> palette;
+        for (int i = 0; i < c.colors; ++i)
+            palette.push_back(uint32_t(i * 0x010203 + c.colors * 0x0100) & 0xFFFFFF);
+        return palette;
+    };
     std::vector<uint8_t> file;
-    GifEncoder::appendHeader(file, kWidth * 3, kHeight * 3, palette);
+    GifEncoder::appendHeader(file, kWidth * 3, kHeight * 3);
     GifEncoder encoder;
     std::mt19937 random(12345);
     std::vector<std::vector<uint8_t>> sources;
@@ -61,8 +69,9 @@ TEST(GifEncoder, DecodesToWhatWasEncoded) {
         for (size_t i = 0; i < indices.size(); ++i)
             indices[i] = c.runs ? uint8_t((i / 500) % size_t(c.colors))
                                 : uint8_t(random() % unsigned(c.colors));
+        const std::vector<uint32_t> palette = paletteOf(c);
         encoder.appendFrame(file, c.left, c.top, c.width, c.height, indices.data(), c.width,
-                            c.scale, c.delay, c.transparent);
+                            c.scale, c.delay, c.transparent, palette.data(), c.colors);
         sources.push_back(std::move(indices));
     }
     GifEncoder::appendTrailer(file);
@@ -74,10 +83,7 @@ TEST(GifEncoder, DecodesToWhatWasEncoded) {
     ASSERT_EQ(DGifSlurp(gif), GIF_OK) << GifErrorString(gif->Error);
     EXPECT_EQ(gif->SWidth, kWidth * 3);
     EXPECT_EQ(gif->SHeight, kHeight * 3);
-    ASSERT_NE(gif->SColorMap, nullptr);
-    ASSERT_EQ(gif->SColorMap->ColorCount, 256);
-    EXPECT_EQ(gif->SColorMap->Colors[255].Red, uint8_t(765 * 7));
-    EXPECT_EQ(gif->SColorMap->Colors[255].Blue, uint8_t(767 * 7));
+    EXPECT_EQ(gif->SColorMap, nullptr); // each frame has its own
     ASSERT_EQ(gif->ImageCount, int(std::size(cases)));
     // The loop block comes before the first image: NETSCAPE2.0, count 0 (for ever).
     const SavedImage& first = gif->SavedImages[0];
@@ -100,7 +106,19 @@ TEST(GifEncoder, DecodesToWhatWasEncoded) {
         EXPECT_EQ(image.ImageDesc.Top, c.top * s);
         ASSERT_EQ(image.ImageDesc.Width, c.width * s);
         ASSERT_EQ(image.ImageDesc.Height, c.height * s);
-        EXPECT_EQ(image.ImageDesc.ColorMap, nullptr);
+        const ColorMapObject* map = image.ImageDesc.ColorMap;
+        ASSERT_NE(map, nullptr);
+        int padded = 2;
+        while (padded < c.colors)
+            padded *= 2;
+        ASSERT_EQ(map->ColorCount, padded);
+        const std::vector<uint32_t> palette = paletteOf(c);
+        for (int i = 0; i < padded; ++i) {
+            const GifColorType color = map->Colors[i];
+            EXPECT_EQ(uint32_t(color.Red) << 16 | uint32_t(color.Green) << 8 | color.Blue,
+                      i < c.colors ? palette[size_t(i)] : 0u)
+                << "entry " << i;
+        }
         GraphicsControlBlock control{};
         ASSERT_EQ(DGifSavedExtensionToGCB(gif, int(f), &control), GIF_OK);
         EXPECT_EQ(control.DelayTime, c.delay);

@@ -32,6 +32,7 @@ struct GifImage {
     int transparent = -1;
     int disposal = 0; // 0, 1 keep, 2 background, 3 previous
     bool localPalette = false;
+    std::vector<uint32_t> palette; // the local palette (0xRRGGBB), or empty
     std::vector<uint8_t> indices;
 };
 
@@ -39,7 +40,7 @@ struct GifFile {
     int width = 0;
     int height = 0;
     int background = 0;
-    std::vector<uint32_t> palette; // 0xRRGGBB
+    std::vector<uint32_t> palette; // the global palette (0xRRGGBB), or empty
     std::vector<GifImage> images;
 };
 

@@ -33,16 +33,21 @@ bool decodeGif(const std::string& path, GifFile& out) {
                 DGifCloseFile(g, nullptr);
         });
     GifFileType* gif = file.get();
-    if (!gif || DGifSlurp(gif) != GIF_OK || !gif->SColorMap)
+    if (!gif || DGifSlurp(gif) != GIF_OK)
         return false;
     out = GifFile{};
     out.width = gif->SWidth;
     out.height = gif->SHeight;
     out.background = gif->SBackGroundColor;
-    for (int i = 0; i < gif->SColorMap->ColorCount; ++i) {
-        const GifColorType c = gif->SColorMap->Colors[i];
-        out.palette.push_back(uint32_t(c.Red) << 16 | uint32_t(c.Green) << 8 | c.Blue);
-    }
+    const auto colorsOf = [](const ColorMapObject* map) {
+        std::vector<uint32_t> colors;
+        for (int i = 0; map && i < map->ColorCount; ++i) {
+            const GifColorType c = map->Colors[i];
+            colors.push_back(uint32_t(c.Red) << 16 | uint32_t(c.Green) << 8 | c.Blue);
+        }
+        return colors;
+    };
+    out.palette = colorsOf(gif->SColorMap);
     for (int i = 0; i < gif->ImageCount; ++i) {
         const SavedImage& saved = gif->SavedImages[i];
         GifImage image;
@@ -51,6 +56,7 @@ bool decodeGif(const std::string& path, GifFile& out) {
         image.width = saved.ImageDesc.Width;
         image.height = saved.ImageDesc.Height;
         image.localPalette = saved.ImageDesc.ColorMap != nullptr;
+        image.palette = colorsOf(saved.ImageDesc.ColorMap);
         GraphicsControlBlock control{};
         control.TransparentColor = NO_TRANSPARENT_COLOR;
         DGifSavedExtensionToGCB(gif, i, &control);

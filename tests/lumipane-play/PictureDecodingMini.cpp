@@ -207,12 +207,16 @@ bool decodeGif(const std::string& path, GifFile& gif) {
     const int flags = in.byte();
     gif.background = in.byte();
     in.byte(); // aspect
-    if (!(flags & 0x80))
-        return false;
-    for (int i = 0; i < 2 << (flags & 7); ++i) {
-        const int r = in.byte(), g = in.byte(), b = in.byte();
-        gif.palette.push_back(uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b));
-    }
+    const auto readPalette = [&](int sizeBits) {
+        std::vector<uint32_t> colors;
+        for (int i = 0; i < 2 << sizeBits; ++i) {
+            const int r = in.byte(), g = in.byte(), b = in.byte();
+            colors.push_back(uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b));
+        }
+        return colors;
+    };
+    if (flags & 0x80)
+        gif.palette = readPalette(flags & 7);
     GifImage control;
     while (in.ok) {
         const int record = in.byte();
@@ -238,7 +242,7 @@ bool decodeGif(const std::string& path, GifFile& gif) {
                 return false; // interlaced: never written by the player
             image.localPalette = (imageFlags & 0x80) != 0;
             if (image.localPalette)
-                in.at += size_t(3) << ((imageFlags & 7) + 1);
+                image.palette = readPalette(imageFlags & 7);
             const int minBits = in.byte();
             const std::vector<uint8_t> data = in.subBlocks();
             if (!in.ok || !decompress(data, minBits, size_t(image.width) * size_t(image.height),

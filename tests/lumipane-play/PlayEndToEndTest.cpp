@@ -4,6 +4,7 @@
 #include "PictureDecoding.h"
 #include "PlayFixture.h"
 #include "SmfImage.h"
+#include "SongPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -230,6 +231,53 @@ TEST_F(PlayEndToEnd, ErrorsNameTheFileAndTheReason) {
     }
 }
 
+// A Roland data set with a wrong checksum plays as it is (a module that checks it would
+// not take it), and the file gets one line naming the first such message: by its line
+// in a text file, by its song time in a MIDI or .syx file.
+TEST_F(PlayEndToEnd, WrongChecksumsPlayAndAreNamed) {
+    Bytes wrongText = rolandText("Wrong sum");
+    const uint8_t right = wrongText[wrongText.size() - 2];
+    wrongText[wrongText.size() - 2] = 0x00;
+    const Bytes goodText = rolandText("Hi");
+    std::vector<uint8_t> syx = goodText;
+    for (int copy = 0; copy < 2; ++copy)
+        syx.insert(syx.end(), wrongText.begin(), wrongText.end());
+    // The messages a sixteenth apart, as dotreel writes them: 0.125 s, 0.25 s, 0.375 s.
+    Bytes track;
+    for (const Bytes* message :
+         std::initializer_list<const Bytes*>{&goodText, &wrongText, &wrongText}) {
+        track.insert(track.end(), {0x78, 0xF0, uint8_t(message->size() - 1)});
+        track.insert(track.end(), message->begin() + 1, message->end());
+    }
+    char sums[32];
+    std::snprintf(sums, sizeof sums, "checksum 00 instead of %02X", unsigned(right));
+    const std::string said = std::string(sums) +
+                             ", kept as written (a module that checks checksums ignores the "
+                             "message); 1 more ";
+    struct Case {
+        std::string song;
+        std::string err; // after the file's name
+    };
+    const Case cases[] = {
+        {write("song.txt",
+               "# a text\n" + hexLine(goodText) + hexLine(wrongText) + hexLine(wrongText)),
+         "line 3: " + said + "line like it"},
+        {write("song.syx", syx), "the message at 0.250 s: " + said + "message like it"},
+        {write("song.mid", makeSmf(0, 480, {track})),
+         "the message at 0.250 s: " + said + "message like it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.song);
+        const Played played = play({c.song});
+        EXPECT_EQ(played.status, 0);
+        EXPECT_EQ(played.err, "lumipane-play: " + c.song + ": " + c.err + "\n");
+        EXPECT_NE(played.out.find("[    Wrong sum   ]"), std::string::npos) << played.out;
+    }
+    const Played allRight = play({write("right.txt", hexLine(goodText))});
+    EXPECT_EQ(allRight.status, 0);
+    EXPECT_EQ(allRight.err, "");
+}
+
 TEST_F(PlayEndToEnd, BundlesThatCannotBeLoaded) {
     const std::string song = write("ok.txt", hexLine(rolandText("Hi")));
     const std::string fake = write("Fake.so", std::string("not a shared library"));
@@ -444,8 +492,8 @@ bool forEachGifFrame(const std::string& path, const std::function<void(const Gif
     picture.rgb.assign(size_t(picture.width) * size_t(picture.height), background);
     int64_t startCs = 0;
     for (const GifImage& d : gif.images) {
-        // The player writes one global palette and no local ones.
-        if (d.localPalette || d.left < 0 || d.top < 0 || d.left + d.width > picture.width ||
+        const std::vector<uint32_t>& palette = d.localPalette ? d.palette : gif.palette;
+        if (d.left < 0 || d.top < 0 || d.left + d.width > picture.width ||
             d.top + d.height > picture.height)
             return false;
         const std::vector<uint32_t> before =
@@ -455,10 +503,10 @@ bool forEachGifFrame(const std::string& path, const std::function<void(const Gif
                 const int index = d.indices[size_t(y) * size_t(d.width) + size_t(x)];
                 if (index == d.transparent)
                     continue;
-                if (size_t(index) >= gif.palette.size())
+                if (size_t(index) >= palette.size())
                     return false;
                 picture.rgb[size_t(d.top + y) * size_t(picture.width) + size_t(d.left + x)] =
-                    gif.palette[size_t(index)];
+                    palette[size_t(index)];
             }
         each(GifFrame{startCs, d.delayCs, picture});
         startCs += d.delayCs;
@@ -560,27 +608,40 @@ int64_t pngMillis(const std::string& name) {
     return seconds * 1000 + millis;
 }
 
-// The colour of `palette` a GIF draws for `rgb`: itself when there, else the nearest
-// (the first of equals).
-uint32_t drawnAs(uint32_t rgb, const std::vector<uint32_t>& palette) {
-    uint32_t best = rgb;
-    int64_t bestDistance = INT64_MAX;
-    for (uint32_t c : palette) {
-        const int64_t dr = int64_t(rgb >> 16 & 0xFF) - int64_t(c >> 16 & 0xFF);
-        const int64_t dg = int64_t(rgb >> 8 & 0xFF) - int64_t(c >> 8 & 0xFF);
-        const int64_t db = int64_t(rgb & 0xFF) - int64_t(c & 0xFF);
-        const int64_t d = dr * dr + dg * dg + db * db;
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = c;
-        }
-    }
-    return best;
+// How far a GIF may draw a pixel from the editor's colour, in any channel: the
+// frames that change pixels of more colours than a GIF frame holds (the first, a new
+// screen) merge the glass's nearly equal shades.
+constexpr int kMergedShadeError = 4;
+
+int channelDistance(uint32_t a, uint32_t b) {
+    int largest = 0;
+    for (int shift : {16, 8, 0})
+        largest = std::max(largest, std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)));
+    return largest;
 }
 
-std::vector<uint32_t> globalPalette(const std::string& path) {
-    GifFile gif;
-    return decodeGif(path, gif) ? gif.palette : std::vector<uint32_t>{};
+// The pixels of `drawn` farther than kMergedShadeError from `expected`, naming the first
+// and the largest distance; empty when there is none.
+std::string shadeErrors(const Picture& drawn, const Picture& expected) {
+    if (drawn.width != expected.width || drawn.height != expected.height)
+        return "the pictures differ in size";
+    size_t wrong = 0;
+    size_t first = 0;
+    int largest = 0;
+    for (size_t p = 0; p < expected.rgb.size(); ++p) {
+        const int distance = channelDistance(drawn.rgb[p], expected.rgb[p]);
+        largest = std::max(largest, distance);
+        if (distance > kMergedShadeError && wrong++ == 0)
+            first = p;
+    }
+    if (wrong == 0)
+        return {};
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "%zu pixels off, the first at x %zu y %zu (%06X for %06X), up to %d apart", wrong,
+                  first % size_t(expected.width), first / size_t(expected.width),
+                  unsigned(drawn.rgb[first]), unsigned(expected.rgb[first]), largest);
+    return text;
 }
 
 TEST_F(PlayEndToEnd, EveryGifFrameIsTheEditorsPictureAtItsSongTime) {
@@ -622,10 +683,6 @@ TEST_F(PlayEndToEnd, EveryGifFrameIsTheEditorsPictureAtItsSongTime) {
         std::vector<int64_t> millis;
         for (const std::string& name : names)
             millis.push_back(pngMillis(name));
-        const std::vector<uint32_t> palette = globalPalette(gif);
-        ASSERT_EQ(palette.size(), 256u);
-
-        std::unordered_map<uint32_t, uint32_t> drawn;
         size_t index = 0;
         int64_t endCs = 0;
         const bool read = forEachGifFrame(gif, [&](const GifFrame& frame) {
@@ -639,20 +696,7 @@ TEST_F(PlayEndToEnd, EveryGifFrameIsTheEditorsPictureAtItsSongTime) {
                 << names[index];
             EXPECT_GT(frame.delayCs, 0) << names[index];
             const Picture expected = readPng((pngs / names[index]).string());
-            ASSERT_EQ(frame.picture.width, expected.width);
-            ASSERT_EQ(frame.picture.height, expected.height);
-            size_t wrong = 0;
-            size_t firstWrong = 0;
-            for (size_t p = 0; p < expected.rgb.size(); ++p) {
-                auto [it, added] = drawn.try_emplace(expected.rgb[p], 0);
-                if (added)
-                    it->second = drawnAs(expected.rgb[p], palette);
-                if (frame.picture.rgb[p] != it->second && wrong++ == 0)
-                    firstWrong = p;
-            }
-            EXPECT_EQ(wrong, 0u) << names[index] << ": first at x "
-                                 << firstWrong % size_t(expected.width) << " y "
-                                 << firstWrong / size_t(expected.width);
+            EXPECT_EQ(shadeErrors(frame.picture, expected), "") << names[index];
             ++index;
         });
         ASSERT_TRUE(read) << gif;
@@ -661,6 +705,81 @@ TEST_F(PlayEndToEnd, EveryGifFrameIsTheEditorsPictureAtItsSongTime) {
         if (c.toMillis >= 0) {
             EXPECT_LE(std::abs(endCs * 10 - (c.toMillis - millis[0])), 5);
         }
+    }
+}
+
+// A song of `minutes` as a GS song's display goes: notes on all parts that move the
+// level bars, program changes that the text line names, lyrics and dot pages; the
+// backlight and contrast never change. One tick is a millisecond.
+Bytes longSong(int minutes) {
+    std::vector<std::pair<int, Bytes>> events;
+    const int endMillis = minutes * 60000;
+    for (int i = 0, at = 500; at < endMillis; ++i, at += 125) {
+        const uint8_t channel = uint8_t(i % 16);
+        const uint8_t note = uint8_t(48 + i % 24);
+        events.push_back({at, {uint8_t(0x90 | channel), note, uint8_t(30 + i * 37 % 97)}});
+        events.push_back({at + 200, {uint8_t(0x80 | channel), note, 0}});
+        if (i % 40 == 0)
+            events.push_back({at, {0xC0, uint8_t(i / 40 % 128)}});
+        if (i % 60 == 10)
+            events.push_back({at, rolandText("Lyric line " + std::to_string(i / 60 % 1000))});
+        if (i % 90 == 45)
+            events.push_back({at, rolandPage(i / 90 % 2 ? kHeart : band(i / 90))});
+    }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    Bytes track;
+    int now = 0;
+    for (const auto& [millis, message] : events) {
+        uint8_t length[5];
+        int count = 0;
+        for (uint32_t delta = uint32_t(millis - now); count == 0 || delta != 0; delta >>= 7)
+            length[count++] = uint8_t(delta & 0x7F);
+        while (count-- > 0)
+            track.push_back(uint8_t(length[count] | (count > 0 ? 0x80 : 0)));
+        now = millis;
+        if (message[0] == 0xF0) {
+            track.push_back(0xF0);
+            track.push_back(uint8_t(message.size() - 1)); // every message here is short
+            track.insert(track.end(), message.begin() + 1, message.end());
+        } else {
+            track.insert(track.end(), message.begin(), message.end());
+        }
+    }
+    return makeSmf(0, 500, {track});
+}
+
+// However long the song, the GIF shows the colours of the editor's own pictures: a
+// palette that only the first colours seen could fill drew the lit dots of a whole
+// song in the frame's greys.
+TEST_F(PlayEndToEnd, ALongSongsGifShowsTheEditorsColours) {
+    const std::string song = write("long.mid", longSong(3));
+    const std::string gif = (dir_ / "long.gif").string();
+    Played played = play({"--gif", gif, song});
+    ASSERT_EQ(played.status, 0) << played.err;
+    // Ticks of the display, where the GIF's frames start (in hundredths, rounded).
+    std::string at;
+    std::vector<int64_t> keepCs;
+    for (int64_t tick : {61, 1373, 2732, 3988, 5303}) {
+        const int64_t millis = tick * kFramePeriodMillis;
+        if (!at.empty())
+            at += ',';
+        at += std::to_string(double(millis) / 1000);
+        keepCs.push_back((millis + 5) / 10);
+    }
+    const auto pngs = dir_ / "frames";
+    played = play({"--png", pngs.string(), "--at", at, song});
+    ASSERT_EQ(played.status, 0) << played.err;
+    const std::vector<std::string> names = filesIn(pngs);
+    ASSERT_EQ(names.size(), keepCs.size());
+    // The GIF starts at the song's first picture, at 0 s.
+    const GifReading reading = readGif(gif, keepCs);
+    for (size_t i = 0; i < keepCs.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        const Picture expected = readPng((pngs / names[i]).string());
+        const Picture drawn = reading.at(keepCs[i]);
+        ASSERT_FALSE(drawn.rgb.empty());
+        EXPECT_EQ(shadeErrors(drawn, expected), "");
     }
 }
 

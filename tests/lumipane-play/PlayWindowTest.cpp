@@ -168,10 +168,54 @@ class PlayWindow : public ::testing::Test {
         return path.string();
     }
 
+    // Plays `song` in a window; without one, the editor alone.
     std::unique_ptr<PlayProcess> start(const std::string& song) {
-        return std::make_unique<PlayProcess>(
-            std::vector<std::string>{"--plugin", LUMIPANE_BUNDLE_PATH, "--window", song},
-            server->display(), dir_ / "err.txt");
+        std::vector<std::string> arguments = {"--plugin", LUMIPANE_BUNDLE_PATH, "--window"};
+        if (!song.empty())
+            arguments.push_back(song);
+        return std::make_unique<PlayProcess>(arguments, server->display(), dir_ / "err.txt");
+    }
+
+    // The editor's own window inside the program's, 0 when there is none yet.
+    Window editorIn(Window window) {
+        Window root = 0, up = 0, found = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        XSync(host, False);
+        if (XQueryTree(host, window, &root, &up, &children, &count) && count > 0)
+            found = children[0];
+        if (children)
+            XFree(children);
+        return found;
+    }
+
+    // A left click at (x, y) of the editor's window.
+    void click(Window editor, int x, int y) {
+        for (int type : {ButtonPress, ButtonRelease}) {
+            XEvent event{};
+            event.xbutton.type = type;
+            event.xbutton.display = host;
+            event.xbutton.window = editor;
+            event.xbutton.root = DefaultRootWindow(host);
+            event.xbutton.x = x;
+            event.xbutton.y = y;
+            event.xbutton.button = Button1;
+            event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+            event.xbutton.same_screen = True;
+            XSendEvent(host, editor, False,
+                       type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+        }
+        XFlush(host);
+    }
+
+    // The luminance of the window's pixel at (x, y), -1 when it cannot be read.
+    double luminanceAt(Window window, int x, int y) {
+        XImage* image = XGetImage(host, window, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return -1;
+        const double value = luminance(XGetPixel(image, 0, 0));
+        XDestroyImage(image);
+        return value;
     }
 
     // The top-level window titled `title`, 0 when there is none.
@@ -336,6 +380,36 @@ TEST_F(PlayWindow, SpaceStopsTheSongClockAndStartsItAgain) {
 
     askToClose(window);
     EXPECT_EQ(play->waitForExit(), 0) << play->err();
+}
+
+// Without a song the window is the editor alone, where pages are drawn without a DAW:
+// a click on EDIT opens the dot editor and a click on a dot lights it.
+TEST_F(PlayWindow, WithoutASongTheEditorAloneDrawsDots) {
+    const auto play = start("");
+    ASSERT_TRUE(play->started());
+    const Window window = waitForWindow(*play, "LUMIPANE");
+    ASSERT_NE(window, 0u);
+    Window editor = 0;
+    for (auto deadline = Clock::now() + kStartTimeout; !editor && Clock::now() < deadline;)
+        editor = editorIn(window);
+    ASSERT_NE(editor, 0u);
+    click(editor, 400, 8); // EDIT, at the right of the strip above the display
+    // The dot editor's top-left dot: its cell is 24 x 11 from the display's corner.
+    const int x = 16 + 12, y = 32 + 5;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const double unlit = luminanceAt(window, x, y);
+    ASSERT_GT(unlit, 0.0);
+    click(editor, x, y);
+    bool lit = false;
+    for (auto deadline = Clock::now() + kStartTimeout; !lit && Clock::now() < deadline;) {
+        lit = luminanceAt(window, x, y) < 0.7 * unlit;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(lit) << play->err();
+
+    askToClose(window);
+    EXPECT_EQ(play->waitForExit(), 0) << play->err();
+    EXPECT_EQ(play->err(), "");
 }
 
 TEST(PlayWithoutDisplay, SaysSoAndExitsWithOne) {

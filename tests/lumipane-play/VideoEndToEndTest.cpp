@@ -361,9 +361,6 @@ TEST_F(PlayVideo, BadInputFailsInOneLineAndLeavesNoFile) {
         {{"--video", out, "--audio", garbage, song}, garbage, "cannot be read as sound"},
         {{"--video", out, "--audio", missing, song}, missing, "No such file"},
         {{"--video", out, "--audio", picturesOnly, song}, picturesOnly, "has no sound"},
-        {{"--video", (dir_ / "out.avi").string(), song},
-         (dir_ / "out.avi").string(),
-         ".mp4, .webm or .mkv"},
         {{"--video", existing, song}, existing, "--force"},
     };
     const auto before = filesIn(dir_);

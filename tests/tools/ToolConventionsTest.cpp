@@ -1,9 +1,10 @@
 // The conventions the three tools share, one table over all of them: --help and
-// --version print and do nothing else; a usage error is one line pointing to --help
-// and exits 2 (dotreel skips an unknown option as it skips any argument that is not
-// a .txt file); a file that cannot be used exits 1 with one line; an existing output
-// is replaced only with --force (dotreel's fixed names are replaced, as its help
-// says); a folder where a file is wanted is called a folder.
+// --version print and do nothing else; a usage error, an output name the program
+// cannot write among them, is one line pointing to --help and exits 2 (dotreel skips
+// an unknown option as it skips any argument that is not a .txt file); a file that
+// cannot be used exits 1 with one line; an existing output is replaced only with
+// --force (dotreel's fixed names are replaced, as its help says); a folder where a
+// file is wanted is called a folder.
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,23 @@ TEST(ToolConventions, AllThreeToolsFollowThem) {
          "",
          false,
          usageLine("dotframes", "no input picture"),
+         {}},
+        // An output name the program cannot write, known from the command line alone.
+        {"output name",
+         &kDotframes,
+         {"ball.png", "-o", "x.mpg"},
+         2,
+         "",
+         false,
+         usageLine("dotframes", "output x.mpg: name it .mid or .txt"),
+         {}},
+        {"output name",
+         &kPlay,
+         {"--video", "new.avi", "song.txt"},
+         2,
+         "",
+         false,
+         usageLine("lumipane-play", "new.avi: a video's name ends in .mp4, .webm or .mkv"),
          {}},
         // A file that cannot be used.
         {"missing input",

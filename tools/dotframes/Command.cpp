@@ -1,6 +1,7 @@
 #include "Command.h"
 
 #include "Bandwidth.h"
+#include "FillHint.h"
 #include "FrameSource.h"
 #include "FrameStream.h"
 #include "PageOutput.h"
@@ -42,13 +43,10 @@ int convert(const Options& options, std::ostream& out, std::ostream& errors) {
 
     BandwidthMeter meter(options.format, encoder.bytesPerFrame());
     std::int64_t pageIndex = 0;
-    bool allEmpty = true, allFull = true;
+    FillWatch fill;
     FrameStream stream(options.stream, [&](const PageFrame& page, std::string& reason) {
         meter.addPage(page.startMicros);
-        for (const std::uint16_t row : page.rows) {
-            allEmpty = allEmpty && row == 0;
-            allFull = allFull && row == 0xFFFF;
-        }
+        fill.addPage(page.rows, page.startMicros);
         if (options.preview)
             printPage(out, page.rows, pageIndex, page.startMicros);
         ++pageIndex;
@@ -80,15 +78,10 @@ int convert(const Options& options, std::ostream& out, std::ostream& errors) {
             << (options.output.empty() ? std::string("OUT.mid") : options.output.string()) << '\n';
     meter.report(out, stream.endMicros());
     meter.warn(errors);
-    if (pageIndex > 0 && (allEmpty || allFull)) {
-        errors << "dotframes: warning: " << (pageIndex == 1 ? "the page" : "every page")
-               << (allEmpty ? " is empty: no dot is lit" : " is full: every dot is lit");
-        if (options.stream.quantise.invert)
-            errors << "; without --invert the dark pixels light the dots\n";
-        else
-            errors << " (a light picture on a transparent or light ground does that); --invert "
-                      "lights the light pixels instead\n";
-    }
+    if (const std::string warning =
+            fill.warning(stream.endMicros(), options.stream.quantise.invert);
+        !warning.empty())
+        errors << "dotframes: warning: " << warning << '\n';
     return lumipane::tools::kExitOk;
 }
 

@@ -241,9 +241,35 @@ class RangeCut : public FrameSource {
     std::int64_t lastEnd = 0;
 };
 
-// Where the last run of digits in a frame's name stem lies: [first, second).
+// How much of a frame's name stem comes before a time at its end, such as
+// "-00001.300s" in lumipane-play's "frame-00001-00001.300s": the time is no frame
+// number. The whole stem when it ends in no time.
+std::size_t beforeTime(const std::string& stem) {
+    const auto isDigit = [&](std::size_t i) {
+        return std::isdigit(static_cast<unsigned char>(stem[i])) != 0;
+    };
+    std::size_t i = stem.size();
+    if (i == 0 || stem[i - 1] != 's')
+        return stem.size();
+    --i;
+    const std::size_t fractionEnd = i;
+    while (i > 0 && isDigit(i - 1))
+        --i;
+    if (i == fractionEnd || i == 0 || stem[i - 1] != '.')
+        return stem.size();
+    --i;
+    const std::size_t wholeEnd = i;
+    while (i > 0 && isDigit(i - 1))
+        --i;
+    if (i == wholeEnd || i == 0 || (stem[i - 1] != '-' && stem[i - 1] != '_'))
+        return stem.size();
+    return i - 1;
+}
+
+// Where the frame number in a frame's name stem lies, [first, second): its last run
+// of digits before any time at its end.
 std::pair<std::size_t, std::size_t> lastDigitRun(const std::string& stem) {
-    std::size_t end = stem.size();
+    std::size_t end = beforeTime(stem);
     while (end > 0 && !std::isdigit(static_cast<unsigned char>(stem[end - 1])))
         --end;
     std::size_t start = end;
@@ -252,7 +278,7 @@ std::pair<std::size_t, std::size_t> lastDigitRun(const std::string& stem) {
     return {start, end};
 }
 
-// The number in a frame's name: its last run of digits, or -1.
+// The number in a frame's name, or -1.
 long long frameNumber(const std::string& stem) {
     const auto [start, end] = lastDigitRun(stem);
     if (start == end || end - start > 15)
@@ -260,7 +286,8 @@ long long frameNumber(const std::string& stem) {
     return std::stoll(stem.substr(start, end - start));
 }
 
-// A frame's file name with its number changed to `number`, as wide as it was.
+// A frame's file name with its number changed to `number`, as wide as it was; a
+// time at its end, which differs from frame to frame, becomes "*".
 std::string renumbered(const std::string& name, long long number) {
     const std::string extension = fs::path(name).extension().string();
     const std::string stem = name.substr(0, name.size() - extension.size());
@@ -268,7 +295,10 @@ std::string renumbered(const std::string& name, long long number) {
     std::string digits = std::to_string(number);
     if (digits.size() < end - start)
         digits.insert(0, end - start - digits.size(), '0');
-    return stem.substr(0, start) + digits + stem.substr(end) + extension;
+    const std::size_t timeAt = beforeTime(stem);
+    const std::string after =
+        timeAt < stem.size() ? stem.substr(end, timeAt + 1 - end) + "*" : stem.substr(end);
+    return stem.substr(0, start) + digits + after + extension;
 }
 
 bool isPngName(const fs::path& path) {

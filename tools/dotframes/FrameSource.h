@@ -50,8 +50,9 @@ std::unique_ptr<FrameSource> openFrameSource(const std::vector<std::filesystem::
                                              std::string& error);
 
 // The names of a folder's PNG files in frame order: every "*.png" (any case) whose
-// name holds a number, the last run of digits in it; the numbers must follow each
-// other without gap or repeat. False with the reason in `error`. Names, not paths:
+// name holds a number, the last run of digits in it before any time at its end
+// (lumipane-play's "frame-00001-00001.300s.png" is frame 1); the numbers must follow
+// each other without gap or repeat. False with the reason in `error`. Names, not paths:
 // a path keeps its components too, several times the memory over thousands of frames.
 bool listNumberedFrames(const std::filesystem::path& folder, std::vector<std::string>& names,
                         std::string& error);

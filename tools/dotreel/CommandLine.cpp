@@ -16,7 +16,8 @@ constexpr std::string_view kHelp =
     "upper-case pairs), into a Standard MIDI File with the messages a sixteenth note\n"
     "apart. The file named by argument N is written as sysexDotMovieN.midi in the\n"
     "current directory, replacing a file of that name. An argument whose name does\n"
-    "not end in lower-case \"txt\" is skipped, with a line on standard error.\n"
+    "not end in lower-case \"txt\" is skipped, with a line on standard error; a\n"
+    "message with a wrong checksum is written as it is, with a line naming it.\n"
     "\n"
     "  --help        this text\n"
     "  --version     the version of LUMIPANE that dotreel comes with\n"
@@ -122,6 +123,8 @@ int runCommandLine(std::span<const std::string> arguments, std::ostream& out,
         if (result.outcome != ConvertOutcome::Written) {
             reportFailure(errors, argument, output, result);
             status = 1;
+        } else if (!result.checksumReport.empty()) {
+            errors << "dotreel: " << argument << ": " << result.checksumReport << '\n';
         }
     }
     return status;

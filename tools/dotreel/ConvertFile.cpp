@@ -12,6 +12,7 @@
 #include "Files.h"
 #include "LineRule.h"
 #include "MidiFileLayout.h"
+#include "SysexChecksum.h"
 
 namespace dotreel {
 namespace {
@@ -136,9 +137,12 @@ ConvertResult convertFile(const std::filesystem::path& inputPath,
 
     auto chunk = std::make_unique<std::array<char, kChunkSize>>();
     LineScan scan;
+    lumipane::tools::ChecksumFindings checksums("line");
     const auto onMessage = [&](std::span<const std::uint8_t> message) {
-        if (!writer->tooLong)
-            appendMessage(*writer, message);
+        if (writer->tooLong)
+            return;
+        appendMessage(*writer, message);
+        checksums.check(message, [&] { return "line " + std::to_string(scan.lineNumber); });
     };
     for (;;) {
         errno = 0;
@@ -185,6 +189,7 @@ ConvertResult convertFile(const std::filesystem::path& inputPath,
 
     ConvertResult result;
     result.messageCount = writer->messageCount;
+    result.checksumReport = checksums.report();
     return result;
 }
 

@@ -25,6 +25,8 @@ struct ConvertResult {
     std::string reason; // the system's words for an input or output failure
     // NoMessage only: a line would have been accepted with its hex digits in upper case.
     bool lowerCaseHex = false;
+    // Written only: where messages carry a wrong checksum, or empty.
+    std::string checksumReport;
 };
 
 ConvertResult convertFile(const std::filesystem::path& inputPath,

@@ -34,6 +34,8 @@ struct LineScan {
     // Value of an upper-case digit whose partner may follow, or -1.
     int pendingDigit = -1;
     LinePhase phase = LinePhase::Reading;
+    // The line being read, counted from 1.
+    std::size_t lineNumber = 1;
 };
 
 namespace detail {
@@ -82,6 +84,7 @@ template <class OnMessage> void closeLine(LineScan& scan, OnMessage& onMessage) 
     scan.pairCount = 0;
     scan.pendingDigit = -1;
     scan.phase = LinePhase::Reading;
+    ++scan.lineNumber;
 }
 
 } // namespace detail

@@ -79,7 +79,9 @@ int showSongInWindow(PluginSession& session, const Song& song, const PlayOptions
                                    unsigned(size.getWidth()), unsigned(size.getHeight()), 0, 0,
                                    BlackPixel(w.display, screen));
     const std::string title =
-        "LUMIPANE - " + utf8FromPath(pathFromUtf8(options.songPath).filename());
+        options.songPath.empty()
+            ? std::string("LUMIPANE")
+            : "LUMIPANE - " + utf8FromPath(pathFromUtf8(options.songPath).filename());
     XStoreName(w.display, w.window, title.c_str());
     // One size, as the editor has.
     XSizeHints* hints = XAllocSizeHints();

@@ -121,7 +121,9 @@ int showSongInWindow(PluginSession& session, const Song& song, const PlayOptions
     RECT frame{0, 0, size.getWidth(), size.getHeight()};
     AdjustWindowRect(&frame, style, FALSE);
     const std::string title =
-        "LUMIPANE - " + utf8FromPath(pathFromUtf8(options.songPath).filename());
+        options.songPath.empty()
+            ? std::string("LUMIPANE")
+            : "LUMIPANE - " + utf8FromPath(pathFromUtf8(options.songPath).filename());
     Window w;
     w.window = CreateWindowExW(0, kWindowClass, wideFromUtf8(title).c_str(), style, CW_USEDEFAULT,
                                CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,

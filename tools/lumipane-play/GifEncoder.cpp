@@ -6,9 +6,6 @@
 namespace lumipane::play {
 namespace {
 
-constexpr int kMinCodeBits = 8; // 256-colour palette
-constexpr int kClearCode = 1 << kMinCodeBits;
-constexpr int kEndCode = kClearCode + 1;
 constexpr int kMaxCodeBits = 12;
 constexpr int kLastCode = (1 << kMaxCodeBits) - 1;
 constexpr int kTableBits = 13; // twice the codes a dictionary holds: short probes
@@ -27,17 +24,15 @@ uint32_t slotOf(uint32_t key) {
 
 GifEncoder::GifEncoder() : slots(size_t(1) << kTableBits, 0) {}
 
-void GifEncoder::appendHeader(std::vector<uint8_t>& out, int width, int height,
-                              const uint8_t* palette) {
+void GifEncoder::appendHeader(std::vector<uint8_t>& out, int width, int height) {
     static const char signature[] = "GIF89a";
     out.insert(out.end(), signature, signature + 6);
     put16(out, width);
     put16(out, height);
-    // A global palette of 2^8 entries, 8 bits of colour resolution, unsorted.
-    out.push_back(0xF7);
+    // No global palette, 8 bits of colour resolution.
+    out.push_back(0x70);
     out.push_back(0); // background index
     out.push_back(0); // no aspect ratio
-    out.insert(out.end(), palette, palette + 256 * 3);
     // NETSCAPE2.0, loop count 0: for ever.
     static const uint8_t loop[] = {0x21, 0xFF, 11,  'N', 'E', 'T', 'S', 'C', 'A', 'P',
                                    'E',  '2',  '.', '0', 3,   1,   0,   0,   0};
@@ -50,8 +45,8 @@ void GifEncoder::appendTrailer(std::vector<uint8_t>& out) {
 
 void GifEncoder::reset() {
     ++generation; // 2^32 clears: more than any file holds
-    nextCode = kEndCode + 1;
-    codeBits = kMinCodeBits + 1;
+    nextCode = clearCode + 2;
+    codeBits = minCodeBits + 1;
 }
 
 void GifEncoder::flushBits(bool all) {
@@ -80,7 +75,7 @@ void GifEncoder::emit(int code) {
 
 void GifEncoder::appendFrame(std::vector<uint8_t>& out, int left, int top, int width, int height,
                              const uint8_t* indices, int stride, int scale, int delay,
-                             int transparent) {
+                             int transparent, const uint32_t* palette, int colors) {
     // Graphic control: keep the picture when done (disposal 1), the delay, and the
     // transparent index when there is one (giflib writes 0xFF in its place otherwise).
     delay = std::clamp(delay, 0, 65535);
@@ -98,15 +93,29 @@ void GifEncoder::appendFrame(std::vector<uint8_t>& out, int left, int top, int w
     put16(out, top * scale);
     put16(out, width * scale);
     put16(out, height * scale);
-    out.push_back(0); // no local palette, not interlaced
-    out.push_back(kMinCodeBits);
+    // The frame's palette: 2^bits entries (at least 2, as GIF has no smaller one),
+    // not interlaced; LZW codes of at least 3 bits, as decoders expect.
+    colors = std::clamp(colors, 1, 256);
+    int bits = 1;
+    while ((1 << bits) < colors)
+        ++bits;
+    out.push_back(uint8_t(0x80 | (bits - 1)));
+    for (int i = 0; i < 1 << bits; ++i) {
+        const uint32_t rgb = i < colors ? palette[i] : 0;
+        out.push_back(uint8_t(rgb >> 16));
+        out.push_back(uint8_t(rgb >> 8));
+        out.push_back(uint8_t(rgb));
+    }
+    minCodeBits = std::max(bits, 2);
+    clearCode = 1 << minCodeBits;
+    out.push_back(uint8_t(minCodeBits));
 
     sink = &out;
     bitBuffer = 0;
     bitCount = 0;
     blockLength = 0;
     reset();
-    emit(kClearCode);
+    emit(clearCode);
 
     // The LZW loop: extend the current string while the dictionary knows it, else
     // send its code and learn the string one index longer.
@@ -131,7 +140,7 @@ void GifEncoder::appendFrame(std::vector<uint8_t>& out, int left, int top, int w
         if (code >= 1 << codeBits && codeBits < kMaxCodeBits)
             ++codeBits;
         if (code == kLastCode) {
-            emit(kClearCode);
+            emit(clearCode);
             reset();
         }
         prefix = int(index);
@@ -153,7 +162,7 @@ void GifEncoder::appendFrame(std::vector<uint8_t>& out, int left, int top, int w
         if (nextCode >= 1 << codeBits && codeBits < kMaxCodeBits)
             ++codeBits;
     }
-    emit(kEndCode);
+    emit(clearCode + 1); // the end code
     flushBits(true);
     out.push_back(0); // end of the image data
     sink = nullptr;

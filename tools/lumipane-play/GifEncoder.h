@@ -1,7 +1,7 @@
 #pragma once
-// GIF89a bytes: the header with its global palette and the loop extension, frames
-// (graphic control block, image descriptor, LZW-compressed indices) and the trailer.
-// Frames keep the picture before them under their transparent pixels, as an
+// GIF89a bytes: the header and the loop extension, frames (graphic control block,
+// image descriptor with the frame's own palette, LZW-compressed indices) and the
+// trailer. Frames keep the picture before them under their transparent pixels, as an
 // animation of changed rectangles needs.
 
 #include <cstdint>
@@ -13,24 +13,27 @@ class GifEncoder {
   public:
     GifEncoder();
 
-    // Signature, logical screen of `width` x `height` with a global palette of 256
-    // colours (`palette`: 768 bytes RGB), and the NETSCAPE2.0 block that loops the
-    // animation for ever. The palette starts at byte kPaletteOffset.
-    static void appendHeader(std::vector<uint8_t>& out, int width, int height,
-                             const uint8_t* palette);
-    static constexpr long kPaletteOffset = 13;
+    // Signature, logical screen of `width` x `height` without a global palette (each
+    // frame brings its own), and the NETSCAPE2.0 block that loops the animation for ever.
+    static void appendHeader(std::vector<uint8_t>& out, int width, int height);
 
-    // One frame: `indices` (`width` x `height`, rows `stride` apart) drawn at `left`,
+    // One frame: `indices` (`width` x `height`, rows `stride` apart) into `palette`
+    // (1..256 colours, 0xRRGGBB, padded to a power of two with black) drawn at `left`,
     // `top`, each index as a `scale` x `scale` square (the rectangle is given
     // unscaled); shown for `delay` hundredths of a second; `transparent` is the index
-    // that leaves the picture below, or -1.
+    // that leaves the picture below, or -1. Every index must be below the palette's
+    // padded size.
     void appendFrame(std::vector<uint8_t>& out, int left, int top, int width, int height,
-                     const uint8_t* indices, int stride, int scale, int delay, int transparent);
+                     const uint8_t* indices, int stride, int scale, int delay, int transparent,
+                     const uint32_t* palette, int colors);
 
     static void appendTrailer(std::vector<uint8_t>& out);
 
   private:
     void reset();
+    // LZW codes start one bit wider than the palette's indices.
+    int minCodeBits = 8;
+    int clearCode = 256;
     void emit(int code);
     void flushBits(bool all);
 

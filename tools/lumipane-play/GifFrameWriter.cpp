@@ -10,9 +10,7 @@ std::unique_ptr<GifFrameWriter> GifFrameWriter::open(std::FILE* stream, int widt
     std::unique_ptr<GifFrameWriter> writer(new GifFrameWriter);
     writer->stream = stream;
     writer->scale = scale;
-    // Room for the whole palette now; its colours are filled in at the end.
-    const uint8_t palette[kGifColors * 3] = {};
-    GifEncoder::appendHeader(writer->bytes, width * scale, height * scale, palette);
+    GifEncoder::appendHeader(writer->bytes, width * scale, height * scale);
     if (!writer->write(error))
         return nullptr;
     for (IndexedFrame& frame : writer->frames)
@@ -103,8 +101,8 @@ void GifFrameWriter::encodeFrames() {
 
 void GifFrameWriter::encode(const IndexedFrame& frame) {
     gifEncoder.appendFrame(bytes, frame.left, frame.top, frame.width, frame.height,
-                           frame.indices.data(), frame.width, scale, frame.delay,
-                           frame.transparent);
+                           frame.indices.data(), frame.width, scale, frame.delay, frame.transparent,
+                           frame.palette.data(), int(frame.palette.size()));
 }
 
 } // namespace lumipane::play

@@ -20,22 +20,23 @@ namespace lumipane::play {
 // GIF palettes hold this many colours.
 inline constexpr int kGifColors = 256;
 
-// One frame as palette indices: its rectangle (unscaled), row by row.
+// One frame as indices into its own palette: its rectangle (unscaled), row by row.
 struct IndexedFrame {
     int left = 0;
     int top = 0;
     int width = 0;
     int height = 0;
-    int transparent = -1; // index drawn transparent, or -1
-    int delay = 0;        // hundredths of a second
+    int transparent = -1;          // index drawn transparent, or -1
+    int delay = 0;                 // hundredths of a second
+    std::vector<uint32_t> palette; // 0xRRGGBB, 1..kGifColors
     std::vector<uint8_t> indices;
 };
 
 class GifFrameWriter {
   public:
     // Writes the header of a `width` x `height` movie (each pixel `scale` x `scale`,
-    // a 256-colour global palette of zeros, looping for ever) to `stream`. Null with
-    // the reason in `error` when it cannot be written.
+    // looping for ever) to `stream`. Null with the reason in `error` when it cannot be
+    // written.
     static std::unique_ptr<GifFrameWriter> open(std::FILE* stream, int width, int height, int scale,
                                                 std::string& error);
     ~GifFrameWriter(); // frames not yet written are dropped

@@ -2,9 +2,10 @@
 // An animated GIF of the editor, written as the song plays: frames streamed to a
 // temporary file (each only the rectangle that changed, its unchanged pixels left
 // transparent over the picture before), delays in hundredths of a second taken from
-// the song clock so that the animation does not drift, and one global palette of the
-// exact colours seen, filled in when the movie ends.
+// the song clock so that the animation does not drift, and each frame with a palette
+// of its own colours, so that a movie of any length shows the editor's colours.
 
+#include "FramePalette.h"
 #include "GifFrameWriter.h"
 #include "PictureFile.h"
 
@@ -32,8 +33,8 @@ class GifMovie {
     bool finish(int64_t endMillis, bool replace, std::string& error);
 
     int64_t framesWritten() const { return written; }
-    // Colours that did not fit the palette and were drawn with the nearest one.
-    int64_t approximatedColors() const { return approximated; }
+    // Frames that used more colours than a GIF frame holds, drawn with merged ones.
+    int64_t mergedFrames() const { return merged; }
 
   private:
     GifMovie() = default;
@@ -42,9 +43,6 @@ class GifMovie {
     void prepareFrame(const std::vector<uint32_t>& pixels);
     // Hands the pending frame, shown until `untilMillis`, to the encoder.
     bool submitPending(int64_t untilMillis, std::string& error);
-    uint8_t indexOf(uint32_t rgb);
-    void seedPalette(const std::vector<uint32_t>& pixels);
-
     std::unique_ptr<PendingFile> file;
     std::unique_ptr<GifFrameWriter> writer;
     int width = 0;
@@ -55,15 +53,10 @@ class GifMovie {
     bool anyShown = false;
     // The frame waiting for its delay, in the writer's buffer.
     IndexedFrame* pending = nullptr;
-    // Past the colours a palette usually holds, so rarely taken by a changed pixel.
-    int transparentGuess = kGifColors - 1;
     int64_t pendingMillis = -1;
     int64_t written = 0;
-    int64_t approximated = 0;
-    // Palette, in order of first appearance, and an open-addressed lookup of it.
-    std::vector<uint32_t> palette;
-    std::vector<uint32_t> lookupKeys;
-    std::vector<int16_t> lookupIndex;
+    int64_t merged = 0;
+    FramePalette colors;
 };
 
 } // namespace lumipane::play

@@ -120,11 +120,12 @@ int writeSongPictures(PluginSession& session, const Song& song, const PlayOption
         const int64_t end = cut ? options.toMillis : lastMillis + kFramePeriodMillis;
         if (!movie->finish(end, options.force, error))
             return fail(options.outputPath, error);
-        if (options.verbose && movie->approximatedColors() > 0)
+        if (options.verbose && movie->mergedFrames() > 0)
             std::fprintf(streams.err,
-                         "lumipane-play: %s: %lld colours beyond the GIF's 256 were drawn with "
-                         "the nearest one\n",
-                         options.outputPath.c_str(), (long long)movie->approximatedColors());
+                         "lumipane-play: %s: %lld of %lld frames changed pixels of more than "
+                         "256 colours, drawn with the nearest of 256\n",
+                         options.outputPath.c_str(), (long long)movie->mergedFrames(),
+                         (long long)movie->framesWritten());
     }
     return 0;
 }

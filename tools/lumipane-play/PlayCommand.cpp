@@ -117,11 +117,14 @@ int runPlayCommand(const std::vector<std::string>& args, const std::string& prog
             return 1;
         }
     }
-    const SongLoad load = readSongFile(options.songPath);
+    // --window without a song: the editor alone.
+    const SongLoad load = options.songPath.empty() ? SongLoad{} : readSongFile(options.songPath);
     if (!load.ok()) {
         reportError(streams, options.songPath, load.error);
         return 1;
     }
+    if (!load.warning.empty())
+        reportError(streams, options.songPath, load.warning);
     std::string bundle = options.pluginPath;
     if (bundle.empty()) {
         const std::vector<std::string> folders = bundleFolders(programPath, streams.pluginFolders);

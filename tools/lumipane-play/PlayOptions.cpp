@@ -11,6 +11,7 @@ namespace lumipane::play {
 
 const char* const kPlayUsage =
     "usage: lumipane-play [options] FILE\n"
+    "       lumipane-play --window\n"
     "Plays FILE into the LUMIPANE plug-in and shows its display.\n"
     "FILE is a Standard MIDI File (.mid, .midi), a SysEx file (.syx) or a text\n"
     "file of hex SysEx lines (.txt); SysEx and text messages play a sixteenth\n"
@@ -29,7 +30,9 @@ const char* const kPlayUsage =
     "\n"
     "The plug-in's own editor, instead of text:\n"
     "  --window              show the editor in a window and play in real time\n"
-    "                        (Space pauses; close the window or Ctrl-C to end)\n"
+    "                        (Space pauses; close the window or Ctrl-C to end);\n"
+    "                        without FILE, the editor alone, to draw and export\n"
+    "                        pages and texts without a DAW\n"
     "  --png DIR             write the editor's picture (480 x 288) into the folder\n"
     "                        DIR, made if missing, as frame-NNNNN-SSSSS.SSSs.png,\n"
     "                        one per change of the display, or only at the --at times\n"
@@ -59,6 +62,20 @@ const char* const kPlayUsage =
     "On a terminal the display is animated in place; otherwise each change of the\n"
     "display is printed as a text frame with its song time.\n"
     "Exit status: 0 played, 1 the file or plug-in could not be used, 2 usage error.\n";
+
+std::string videoContainerFor(const std::string& path) {
+    const size_t dot = path.find_last_of("./\\");
+    std::string extension = dot != std::string::npos && path[dot] == '.' ? path.substr(dot) : "";
+    for (char& c : extension)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == ".mp4")
+        return "mp4";
+    if (extension == ".webm")
+        return "webm";
+    if (extension == ".mkv")
+        return "matroska";
+    return {};
+}
 
 namespace {
 
@@ -168,6 +185,11 @@ bool checkCombinations(const PlayOptions& options, const std::vector<std::string
     }
     if (was("--audio-offset") && options.audioPath.empty()) {
         error = "--audio-offset needs --audio";
+        return false;
+    }
+    // Known from the command line alone, so a usage mistake like any other.
+    if (options.output == PlayOutput::Video && videoContainerFor(options.outputPath).empty()) {
+        error = options.outputPath + ": " + kVideoNameRule;
         return false;
     }
     if (options.output == PlayOutput::Video && !options.atMillis.empty()) {
@@ -382,7 +404,8 @@ bool parsePlayOptions(const std::vector<std::string>& args, PlayOptions& options
     std::sort(options.atMillis.begin(), options.atMillis.end());
     options.atMillis.erase(std::unique(options.atMillis.begin(), options.atMillis.end()),
                            options.atMillis.end());
-    if (options.songPath.empty()) {
+    // The editor in a window is also where pages are drawn: it needs no song.
+    if (options.songPath.empty() && options.output != PlayOutput::Window) {
         error = "no file to play";
         return false;
     }

@@ -21,6 +21,11 @@ inline constexpr int kMaxVideoFps = 120;
 enum class PlayOutput { Terminal, Window, Png, Gif, Video };
 enum class PlayLayout { Keep, Dots, Text };
 
+// The FFmpeg container a video's name asks for by its extension (any case): "mp4",
+// "webm" or "matroska"; empty for any other name.
+std::string videoContainerFor(const std::string& path);
+inline constexpr const char* kVideoNameRule = "a video's name ends in .mp4, .webm or .mkv";
+
 struct PlayOptions {
     std::string songPath;
     std::string pluginPath;        // empty: look beside the program, then in ~/.vst3

@@ -40,7 +40,8 @@ struct Song {
 // Outcome of reading a song file: either a song or the reason it was refused.
 struct SongLoad {
     Song song;
-    std::string error; // empty on success
+    std::string error;   // empty on success
+    std::string warning; // what plays but a module may not take, or empty
     bool ok() const { return error.empty(); }
 };
 

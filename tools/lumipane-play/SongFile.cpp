@@ -2,6 +2,7 @@
 
 #include "FileAccess.h"
 #include "SmfReader.h"
+#include "SysexChecksum.h"
 #include "SysexFileReader.h"
 #include "Utf8Path.h"
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <span>
 #include <vector>
 
 namespace lumipane::play {
@@ -72,6 +74,31 @@ bool startsWithMidiHeader(const std::vector<uint8_t>& bytes) {
     return bytes.size() >= 4 && std::memcmp(bytes.data(), "MThd", 4) == 0;
 }
 
+// Names the first SysEx message of `load` whose checksum is wrong, by its song time.
+void checkChecksums(SongLoad& load) {
+    lumipane::tools::ChecksumFindings checksums("message");
+    for (const SongEvent& event : load.song.events) {
+        if (event.kind != SongEventKind::SysEx)
+            continue;
+        const std::span<const uint8_t> message(&load.song.sysexBytes[event.sysexOffset],
+                                               event.sysexSize);
+        checksums.check(message, [&] {
+            char place[48];
+            std::snprintf(place, sizeof place, "the message at %.3f s",
+                          double(event.sample) / double(kSampleRate));
+            return std::string(place);
+        });
+    }
+    load.warning = checksums.report();
+}
+
+SongLoad readBinarySong(const std::vector<uint8_t>& bytes, bool syx) {
+    SongLoad load = syx ? readSyxFile(bytes) : readMidiFile(bytes);
+    if (load.ok())
+        checkChecksums(load);
+    return load;
+}
+
 } // namespace
 
 SongLoad readSongFile(const std::string& path) {
@@ -81,13 +108,13 @@ SongLoad readSongFile(const std::string& path) {
         return load;
     const std::string extension = lowerCaseExtension(path);
     if (extension == ".mid" || extension == ".midi")
-        return readMidiFile(bytes);
+        return readBinarySong(bytes, false);
     if (extension == ".syx")
-        return readSyxFile(bytes);
+        return readBinarySong(bytes, true);
     if (extension == ".txt")
         return readHexTextFile(bytes);
     if (startsWithMidiHeader(bytes))
-        return readMidiFile(bytes);
+        return readBinarySong(bytes, false);
     load.error = "not a MIDI file (expected a .mid, .midi, .syx or .txt file)";
     return load;
 }

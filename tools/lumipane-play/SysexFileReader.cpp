@@ -1,6 +1,7 @@
 #include "SysexFileReader.h"
 
 #include "MessageFiles.h"
+#include "SysexChecksum.h"
 #include "ToolConventions.h"
 
 #include "SongTiming.h"
@@ -93,14 +94,20 @@ std::vector<uint8_t> parseHexSysexLine(std::string_view line) {
 
 namespace {
 
-// The messages of the hex lines in `text`, one a line, at most one past the limit.
-std::vector<std::vector<uint8_t>> hexLineMessages(std::string_view text) {
+// The messages of the hex lines in `text`, one a line, at most one past the limit;
+// `checksums` is told the line of each.
+std::vector<std::vector<uint8_t>> hexLineMessages(std::string_view text,
+                                                  lumipane::tools::ChecksumFindings& checksums) {
     std::vector<std::vector<uint8_t>> messages;
+    size_t line = 0;
     while (!text.empty()) {
         const size_t end = text.find('\n');
+        ++line;
         std::vector<uint8_t> message = parseHexSysexLine(text.substr(0, end));
-        if (!message.empty())
+        if (!message.empty()) {
+            checksums.check(message, [line] { return "line " + std::to_string(line); });
             messages.push_back(std::move(message));
+        }
         if (messages.size() > kMaxMessages || end == std::string_view::npos)
             break;
         text.remove_prefix(end + 1);
@@ -112,7 +119,8 @@ std::vector<std::vector<uint8_t>> hexLineMessages(std::string_view text) {
 
 SongLoad readHexTextFile(const std::vector<uint8_t>& fileBytes) {
     const std::string_view text(reinterpret_cast<const char*>(fileBytes.data()), fileBytes.size());
-    const std::vector<std::vector<uint8_t>> messages = hexLineMessages(text);
+    lumipane::tools::ChecksumFindings checksums("line");
+    const std::vector<std::vector<uint8_t>> messages = hexLineMessages(text, checksums);
     if (messages.empty()) {
         SongLoad load;
         load.error = "no hex SysEx line (F0 ... F7) in the file";
@@ -121,11 +129,15 @@ SongLoad readHexTextFile(const std::vector<uint8_t>& fileBytes) {
         for (char& c : upper)
             if (c >= 'a' && c <= 'f')
                 c = char(c - 'a' + 'A');
-        if (!hexLineMessages(upper).empty())
+        lumipane::tools::ChecksumFindings ignored("line");
+        if (!hexLineMessages(upper, ignored).empty())
             load.error += std::string(": ") + lumipane::tools::kUpperCaseHexHint;
         return load;
     }
-    return songFromMessages(messages);
+    SongLoad load = songFromMessages(messages);
+    if (load.ok())
+        load.warning = checksums.report();
+    return load;
 }
 
 } // namespace lumipane::play

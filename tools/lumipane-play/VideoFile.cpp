@@ -4,6 +4,7 @@
 #include "FfmpegErrors.h"
 #include "PictureFile.h"
 #include "PictureHandOver.h"
+#include "PlayOptions.h"
 #include "VideoSound.h"
 
 extern "C" {
@@ -20,18 +21,10 @@ extern "C" {
 namespace lumipane::play {
 
 std::string videoContainerOf(const std::string& path, std::string& error) {
-    const size_t dot = path.find_last_of("./\\");
-    std::string extension = dot != std::string::npos && path[dot] == '.' ? path.substr(dot) : "";
-    for (char& c : extension)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (extension == ".mp4")
-        return "mp4";
-    if (extension == ".webm")
-        return "webm";
-    if (extension == ".mkv")
-        return "matroska";
-    error = "a video's name ends in .mp4, .webm or .mkv";
-    return {};
+    std::string container = videoContainerFor(path);
+    if (container.empty())
+        error = kVideoNameRule;
+    return container;
 }
 
 struct VideoFile::State {
