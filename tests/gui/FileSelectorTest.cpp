@@ -304,13 +304,32 @@ TEST_F(FileSelectorTest, DialogThatWillNotEndIsStoppedInBoundedTime) {
     }
 }
 
-TEST(DialogAnswer, MultipleSelectionKeepsEveryLineOtherwiseTheFirst) {
+TEST(DialogAnswer, MultipleSelectionKeepsEveryLineOneSelectionTheWholeAnswer) {
     DialogRequest request;
     request.multiple = true;
     EXPECT_EQ(parseDialogAnswer("/a\n/b\r\n\n", request), (std::vector<std::string>{"/a", "/b"}));
     request.multiple = false;
-    EXPECT_EQ(parseDialogAnswer("/a\n/b\n", request), (std::vector<std::string>{"/a"}));
+    EXPECT_EQ(parseDialogAnswer("/home/u/page.syx\n", request),
+              (std::vector<std::string>{"/home/u/page.syx"}));
+    EXPECT_EQ(parseDialogAnswer("/home/u/page.syx", request),
+              (std::vector<std::string>{"/home/u/page.syx"}));
     EXPECT_TRUE(parseDialogAnswer("", request).empty());
+    EXPECT_TRUE(parseDialogAnswer("\n", request).empty());
+}
+
+TEST(DialogAnswer, ALineBreakInTheChosenNameStaysInIt) {
+    // Cut at the break, the answer named /home/u/in, a file the user never chose, and
+    // the save's extension made it /home/u/in.syx.
+    DialogRequest request;
+    request.save = true;
+    request.defaultExtension = "syx";
+    EXPECT_EQ(parseDialogAnswer("/home/u/in\nbox/page\n", request),
+              (std::vector<std::string>{"/home/u/in\nbox/page.syx"}));
+    EXPECT_EQ(parseDialogAnswer("/home/u/in\nbox/page.syx\n", request),
+              (std::vector<std::string>{"/home/u/in\nbox/page.syx"}));
+    request.save = false;
+    EXPECT_EQ(parseDialogAnswer("/tmp/two\nlines.txt\n", request),
+              (std::vector<std::string>{"/tmp/two\nlines.txt"}));
 }
 
 } // namespace

@@ -108,20 +108,28 @@ std::vector<std::string> alertArguments(const std::string& title, const std::str
 
 std::vector<std::string> parseDialogAnswer(const std::string& output, const DialogRequest& r) {
     std::vector<std::string> paths;
-    size_t start = 0;
-    while (start < output.size()) {
-        size_t end = output.find('\n', start);
-        if (end == std::string::npos)
-            end = output.size();
-        std::string line = output.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty())
-            paths.push_back(line);
-        start = end + 1;
+    if (!r.multiple) {
+        // One path, which may itself hold line breaks: all but the line end the program
+        // adds. Cutting at the first break would name a file the user never chose.
+        std::string path = output;
+        if (!path.empty() && path.back() == '\n')
+            path.pop_back();
+        if (!path.empty())
+            paths.push_back(path);
+    } else {
+        size_t start = 0;
+        while (start < output.size()) {
+            size_t end = output.find('\n', start);
+            if (end == std::string::npos)
+                end = output.size();
+            std::string line = output.substr(start, end - start);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (!line.empty())
+                paths.push_back(line);
+            start = end + 1;
+        }
     }
-    if (!r.multiple && paths.size() > 1)
-        paths.resize(1);
     if (r.save && !r.defaultExtension.empty())
         for (std::string& path : paths) {
             const size_t slash = path.rfind('/');

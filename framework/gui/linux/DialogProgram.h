@@ -22,7 +22,8 @@ std::vector<std::string> dialogArguments(const DialogRequest& request);
 // A message box with an OK button: zenity --error, else kdialog --error; empty when
 // neither program is there.
 std::vector<std::string> alertArguments(const std::string& title, const std::string& text);
-// The chosen paths from the program's output: one per line, without the line ends; a
+// The chosen paths from the program's output: for one selection the whole output less
+// its final line end (a name may hold a line break), for several one per line; a
 // save name without extension gets the default one.
 std::vector<std::string> parseDialogAnswer(const std::string& output, const DialogRequest& r);
 
