@@ -25,7 +25,10 @@ namespace {
 constexpr const char* kSystemPython = "/usr/bin/python3";
 
 // The portal's side: records each call's method, title and options as one JSON line,
-// then sends the Response that its mode asks for.
+// then sends the Response that its mode asks for. In "forge" mode two answers come
+// first that must not be taken: one from another client of the bus, sent to the
+// caller alone on the very path of its Request, and one from the portal itself on a
+// path that only ends in the caller's token.
 constexpr const char* kFakePortal = R"PY(
 import json, sys
 import dbus, dbus.lowlevel, dbus.service, dbus.mainloop.glib
@@ -56,12 +59,29 @@ class Portal(dbus.service.Object):
         with open(record, 'a') as out:
             out.write(json.dumps({'method': method, 'title': str(title),
                                   'options': {str(k): plain(v) for k, v in options.items()}}) + '\n')
-        def respond():
-            code = {'answer': 0, 'cancel': 1, 'fail': 2}[mode]
-            results = {'uris': dbus.Array([answer], signature='s')} if code == 0 else {}
-            signal = dbus.lowlevel.SignalMessage(path, 'org.freedesktop.portal.Request', 'Response')
+        def response(on, uri, code=0):
+            results = {'uris': dbus.Array([uri], signature='s')} if code == 0 else {}
+            signal = dbus.lowlevel.SignalMessage(on, 'org.freedesktop.portal.Request', 'Response')
             signal.append(dbus.UInt32(code), dbus.Dictionary(results, signature='sv'))
-            bus.send_message(signal)
+            return signal
+        def routed(connection):
+            # The bus handles a client's messages in order: once it answered this, what
+            # the client sent before is on its way to the caller.
+            connection.call_blocking('org.freedesktop.DBus', '/org/freedesktop/DBus',
+                                     'org.freedesktop.DBus', 'GetId', '', ())
+        def respond():
+            if mode == 'forge':
+                forger = dbus.bus.BusConnection(address)
+                forged = response(path, 'file:///home/user/.bashrc.syx')
+                forged.set_destination(sender)
+                forger.send_message(forged)
+                routed(forger)
+                bus.send_message(response(
+                    '/org/freedesktop/portal/desktop/request/1_999/' + token,
+                    'file:///home/user/.profile.syx'))
+                routed(bus)
+            code = {'answer': 0, 'forge': 0, 'cancel': 1, 'fail': 2}[mode]
+            bus.send_message(response(path, answer, code))
             return False
         GLib.idle_add(respond)
         return dbus.ObjectPath(path)
@@ -133,7 +153,7 @@ class Child {
     std::FILE* output = nullptr;
 };
 
-enum class Portal { None, NoBus, Answer, Cancel, Fail };
+enum class Portal { None, NoBus, Answer, Forged, Cancel, Fail };
 
 struct Case {
     const char* name;
@@ -237,6 +257,15 @@ TEST_F(PortalDialogTest, ThePortalIsAskedFirstThenTheDialogProgramThenTheUserIsT
          true,
          false,
          true},
+        {"forged answers before the portal's own",
+         Portal::Forged,
+         true,
+         save,
+         "file://" + files.file("export.syx"),
+         {files.file("export.syx")},
+         true,
+         false,
+         true},
         {"cancelled in the portal", Portal::Cancel, true, open, "", {}, true, false, true},
         {"portal cannot show its dialog",
          Portal::Fail,
@@ -277,6 +306,7 @@ TEST_F(PortalDialogTest, ThePortalIsAskedFirstThenTheDialogProgramThenTheUserIsT
                 const std::string script = files.file("portal.py");
                 std::ofstream(script) << kFakePortal;
                 const char* mode = c.portal == Portal::Answer   ? "answer"
+                                   : c.portal == Portal::Forged ? "forge"
                                    : c.portal == Portal::Cancel ? "cancel"
                                                                 : "fail";
                 ASSERT_TRUE(portal.start({kSystemPython, script, address,
@@ -325,8 +355,25 @@ TEST_F(PortalDialogTest, ThePortalIsAskedFirstThenTheDialogProgramThenTheUserIsT
     }
 }
 
+TEST(PortalRequestPath, TheCallersUniqueNameAndTheTokenNameTheRequest) {
+    EXPECT_EQ(requestPathOf(":1.42", "lumigui7_1"),
+              "/org/freedesktop/portal/desktop/request/1_42/lumigui7_1");
+    EXPECT_EQ(requestPathOf(":1.2.3", "t"), "/org/freedesktop/portal/desktop/request/1_2_3/t");
+    EXPECT_EQ(requestPathOf("org.example.Name", "t"), "");
+    EXPECT_EQ(requestPathOf(":", "t"), "");
+    EXPECT_EQ(requestPathOf(":1.42", ""), "");
+}
+
 TEST(PortalFileUri, OnlyLocalFileUrisArePathsAndTheyArePercentDecoded) {
-    EXPECT_EQ(pathFromFileUri("file:///home/u/a%20b%2Fc.syx"), "/home/u/a b/c.syx");
+    EXPECT_EQ(pathFromFileUri("file:///home/u/a%20b.syx"), "/home/u/a b.syx");
+    // No file's name holds a '/': decoded, it would name another folder.
+    EXPECT_EQ(pathFromFileUri("file:///home/u/a%2F..%2F..%2Fetc%2Fpasswd"), "");
+    EXPECT_EQ(pathFromFileUri("file:///home/u/a%2fb.syx"), "");
+    // A query and a fragment are no part of the path; encoded, '?' and '#' are.
+    EXPECT_EQ(pathFromFileUri("file:///home/u/page.syx?x=/etc/passwd"), "/home/u/page.syx");
+    EXPECT_EQ(pathFromFileUri("file:///home/u/page.syx#top"), "/home/u/page.syx");
+    EXPECT_EQ(pathFromFileUri("file:///home/u/a%3Fb%23c.syx"), "/home/u/a?b#c.syx");
+    EXPECT_EQ(pathFromFileUri("file:///tmp/x%2"), "/tmp/x%2");
     EXPECT_EQ(pathFromFileUri("file://localhost/tmp/x.txt"), "/tmp/x.txt");
     EXPECT_EQ(pathFromFileUri("file:///tmp/%E3%83%9A.txt"), "/tmp/\xE3\x83\x9A.txt");
     EXPECT_EQ(pathFromFileUri("file:///tmp/100%"), "/tmp/100%");

@@ -2,6 +2,7 @@
 
 #include <dbus/dbus.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -157,6 +158,16 @@ std::vector<std::string> urisOf(DBusMessageIter* results) {
     return uris;
 }
 
+// The reply of a call that has come, taken from `call` (then null); null until it comes.
+DBusMessage* stealCompleted(DBusPendingCall*& call) {
+    if (!call || !dbus_pending_call_get_completed(call))
+        return nullptr;
+    DBusMessage* reply = dbus_pending_call_steal_reply(call);
+    dbus_pending_call_unref(call);
+    call = nullptr;
+    return reply;
+}
+
 int hexValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -181,6 +192,16 @@ std::string sessionBusAddress() {
     return {};
 }
 
+std::string requestPathOf(const std::string& uniqueName, const std::string& token) {
+    if (uniqueName.size() < 2 || uniqueName[0] != ':' || token.empty())
+        return {};
+    std::string sender = uniqueName.substr(1);
+    for (char& c : sender)
+        if (c == '.')
+            c = '_';
+    return std::string(kPortalPath) + "/request/" + sender + "/" + token;
+}
+
 std::string pathFromFileUri(const std::string& uri) {
     const std::string scheme = "file://";
     if (uri.compare(0, scheme.size(), scheme) != 0)
@@ -192,18 +213,25 @@ std::string pathFromFileUri(const std::string& uri) {
     const std::string host = uri.substr(scheme.size(), slash - scheme.size());
     if (!host.empty() && host != "localhost")
         return {};
+    // The path ends where a query or a fragment begins; a name holding '?' or '#' comes
+    // percent-encoded.
+    const size_t end = std::min(uri.find_first_of("?#", slash), uri.size());
     std::string path;
-    for (size_t i = slash; i < uri.size(); ++i) {
-        if (uri[i] == '%' && i + 2 < uri.size() && hexValue(uri[i + 1]) >= 0 &&
+    for (size_t i = slash; i < end; ++i) {
+        if (uri[i] == '%' && i + 2 < end && hexValue(uri[i + 1]) >= 0 &&
             hexValue(uri[i + 2]) >= 0) {
-            path += static_cast<char>(hexValue(uri[i + 1]) * 16 + hexValue(uri[i + 2]));
+            const char byte = static_cast<char>(hexValue(uri[i + 1]) * 16 + hexValue(uri[i + 2]));
+            // An encoded separator or NUL is part of no file's name: the URI is refused
+            // rather than read as naming another folder.
+            if (byte == '/' || byte == '\0')
+                return {};
+            path += byte;
             i += 2;
         } else {
             path += uri[i];
         }
     }
-    // A NUL cannot be in a path.
-    return path.find('\0') == std::string::npos ? path : std::string();
+    return path;
 }
 
 PortalFileRequest::~PortalFileRequest() {
@@ -251,27 +279,19 @@ bool PortalFileRequest::start(const DialogRequest& dialogRequest, EventLoopPtr e
         teardown();
         return false;
     }
-    // Hello as the bus asks of every client, then the signal is subscribed to before
-    // the call is made, so a Response cannot come before it is listened for. Nothing
-    // here waits: the replies are read from the loop.
-    sendAndForget(connection, busCall("Hello"));
-    if (DBusMessage* match = busCall("AddMatch")) {
-        DBusMessageIter args;
-        dbus_message_iter_init_append(match, &args);
-        appendString(&args, std::string("type='signal',interface='") + kRequestInterface +
-                                "',member='Response',path_namespace='" + kPortalPath + "/request'");
-        sendAndForget(connection, match);
-    }
-    DBusMessage* call = chooserCall(request, token);
-    if (!call ||
-        !dbus_connection_send_with_reply(connection, call, &pending, DBUS_TIMEOUT_INFINITE) ||
-        !pending) {
-        if (call)
-            dbus_message_unref(call);
+    // Hello as the bus asks of every client; its answer, the connection's unique name,
+    // tells the Request object's path, and the rest is sent once it is known (see
+    // takeHello). Nothing here waits: the replies are read from the loop.
+    DBusMessage* hello = busCall("Hello");
+    if (!hello ||
+        !dbus_connection_send_with_reply(connection, hello, &helloCall, DBUS_TIMEOUT_INFINITE) ||
+        !helloCall) {
+        if (hello)
+            dbus_message_unref(hello);
         teardown();
         return false;
     }
-    dbus_message_unref(call);
+    dbus_message_unref(hello);
     loop = std::move(eventLoop);
     watchId = loop->addReadWatch(fd, [this] { pump(); });
     timerId = loop->addTimer(kTickMs, [this] { tick(); });
@@ -290,6 +310,8 @@ void PortalFileRequest::pump() {
     dbus_connection_read_write(connection, 0);
     while (dbus_connection_dispatch(connection) == DBUS_DISPATCH_DATA_REMAINS) {
     }
+    takeHello();
+    takePortalOwner();
     takeReply();
     if (!finished && !dbus_connection_get_is_connected(connection)) {
         finished = true;
@@ -297,12 +319,70 @@ void PortalFileRequest::pump() {
     }
 }
 
-void PortalFileRequest::takeReply() {
-    if (!pending || !dbus_pending_call_get_completed(pending))
+void PortalFileRequest::takeHello() {
+    DBusMessage* reply = stealCompleted(helloCall);
+    if (!reply)
         return;
-    DBusMessage* reply = dbus_pending_call_steal_reply(pending);
-    dbus_pending_call_unref(pending);
-    pending = nullptr;
+    const char* name = nullptr;
+    if (dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
+        dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID))
+        requestPath = requestPathOf(name, token);
+    dbus_message_unref(reply);
+    if (requestPath.empty()) {
+        finished = true;
+        outcome = Outcome::Unavailable;
+        return;
+    }
+    // The signal is subscribed to before the call is made, so a Response cannot come
+    // before it is listened for; the portal's owner is asked before the call too, and
+    // the bus answers both before the portal can.
+    if (DBusMessage* match = busCall("AddMatch")) {
+        DBusMessageIter args;
+        dbus_message_iter_init_append(match, &args);
+        appendString(&args, std::string("type='signal',sender='") + kPortalName + "',interface='" +
+                                kRequestInterface + "',member='Response',path='" + requestPath +
+                                "'");
+        sendAndForget(connection, match);
+    }
+    DBusMessage* owner = busCall("GetNameOwner");
+    DBusMessage* call = chooserCall(request, token);
+    if (owner) {
+        DBusMessageIter args;
+        dbus_message_iter_init_append(owner, &args);
+        appendString(&args, kPortalName);
+    }
+    const bool sent =
+        owner && call &&
+        dbus_connection_send_with_reply(connection, owner, &ownerCall, DBUS_TIMEOUT_INFINITE) &&
+        ownerCall &&
+        dbus_connection_send_with_reply(connection, call, &pending, DBUS_TIMEOUT_INFINITE) &&
+        pending;
+    if (owner)
+        dbus_message_unref(owner);
+    if (call)
+        dbus_message_unref(call);
+    if (!sent) {
+        finished = true;
+        outcome = Outcome::Unavailable;
+    }
+}
+
+void PortalFileRequest::takePortalOwner() {
+    DBusMessage* reply = stealCompleted(ownerCall);
+    if (!reply)
+        return;
+    const char* name = nullptr;
+    if (dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
+        dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID))
+        portalOwner = name;
+    dbus_message_unref(reply);
+    // Without an owner there is no portal; the call's error reply says so too.
+}
+
+void PortalFileRequest::takeReply() {
+    DBusMessage* reply = stealCompleted(pending);
+    if (!reply)
+        return;
     const char* path = nullptr;
     if (reply && dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
         dbus_message_get_args(reply, nullptr, DBUS_TYPE_OBJECT_PATH, &path, DBUS_TYPE_INVALID))
@@ -312,23 +392,24 @@ void PortalFileRequest::takeReply() {
         finished = true;
         outcome = Outcome::Unavailable;
     }
-    if (reply)
-        dbus_message_unref(reply);
+    dbus_message_unref(reply);
 }
 
 bool PortalFileRequest::takeResponse(DBusMessage* message) {
     if (!dbus_message_is_signal(message, kRequestInterface, "Response"))
         return false;
-    // The Request object's path ends in the token this request chose, which is known
-    // before the call is answered.
+    // Only the portal answers, and only on this request's object: any client of the bus
+    // can send a signal of that name, to any path, even to this connection alone. The
+    // path is known before the call is answered; a portal too old to take the token
+    // names the object itself, in its answer. The answers to the calls came before the
+    // signal and are taken first: replies complete their calls as they are dispatched.
+    takePortalOwner();
+    takeReply();
     const char* objectPath = dbus_message_get_path(message);
+    const char* sender = dbus_message_get_sender(message);
     const std::string path = objectPath ? objectPath : "";
-    const std::string ending = "/" + token;
-    const bool endsWithToken =
-        path.size() >= ending.size() &&
-        path.compare(path.size() - ending.size(), ending.size(), ending) == 0;
-    // A portal too old to take the token names the object itself, in its answer.
-    if (finished || !(endsWithToken || (!handle.empty() && path == handle)))
+    if (finished || portalOwner.empty() || !sender || portalOwner != sender ||
+        !(path == requestPath || (!handle.empty() && path == handle)))
         return false;
     DBusMessageIter args;
     dbus_uint32_t response = 2;
@@ -388,11 +469,12 @@ void PortalFileRequest::teardown() {
         loop->removeTimer(timerId);
         timerId = 0;
     }
-    if (pending) {
-        dbus_pending_call_cancel(pending);
-        dbus_pending_call_unref(pending);
-        pending = nullptr;
-    }
+    for (DBusPendingCall** call : {&helloCall, &ownerCall, &pending})
+        if (*call) {
+            dbus_pending_call_cancel(*call);
+            dbus_pending_call_unref(*call);
+            *call = nullptr;
+        }
     if (connection) {
         dbus_connection_close(connection);
         dbus_connection_unref(connection);

@@ -20,7 +20,12 @@ namespace lumigui {
 // DBUS_SESSION_BUS_ADDRESS, else the user's bus socket in XDG_RUNTIME_DIR; empty when
 // there is neither (a bus is never launched for a dialog).
 std::string sessionBusAddress();
-// The local path of a "file:" URI, percent-decoded; empty for any other URI.
+// The object path of the Request a portal call with `token` makes for the connection of
+// `uniqueName` (":1.42" and "t" give ".../request/1_42/t"); empty for a name that is not
+// a unique one.
+std::string requestPathOf(const std::string& uniqueName, const std::string& token);
+// The local path of a "file:" URI, percent-decoded, without its query or fragment;
+// empty for any other URI and for one whose path holds an encoded '/' or NUL.
 std::string pathFromFileUri(const std::string& uri);
 
 class PortalFileRequest {
@@ -44,8 +49,10 @@ class PortalFileRequest {
   private:
     void pump();
     void tick();
+    void takeHello();
+    void takePortalOwner();
     void takeReply();
-    // True when `message` is this request's Response signal.
+    // True when `message` is this request's Response signal, sent by the portal.
     bool takeResponse(DBusMessage* message);
     void teardown();
 
@@ -53,9 +60,13 @@ class PortalFileRequest {
     EventLoopPtr loop;
     Done onDone;
     DBusConnection* connection = nullptr;
-    DBusPendingCall* pending = nullptr;
+    DBusPendingCall* helloCall = nullptr;
+    DBusPendingCall* ownerCall = nullptr;
+    DBusPendingCall* pending = nullptr; // the chooser's call
     std::string token;
-    std::string handle; // the Request object, once the portal answered the call
+    std::string requestPath; // where the Response comes from, once the bus said our name
+    std::string portalOwner; // the unique name that sends it
+    std::string handle;      // the Request object, once the portal answered the call
     bool finished = false;
     Outcome outcome = Outcome::Unavailable;
     std::vector<std::string> paths;
