@@ -18,6 +18,8 @@
 #include <io.h>
 #include <sys/stat.h>
 #else
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -182,6 +184,113 @@ void removeFile(const std::filesystem::path& path) {
     std::filesystem::remove(path, ignored);
 }
 
+// Opens the existing regular file `path` for writing from its start, keeping its
+// bytes until they are overwritten; null with errno set.
+std::FILE* openInPlace(const std::filesystem::path& path, MessageFileType type) {
+#ifdef _WIN32
+    const int mode = type == MessageFileType::Binary ? _O_BINARY : _O_TEXT;
+    const int fd = _wopen(path.c_str(), _O_WRONLY | mode);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* file = _fdopen(fd, type == MessageFileType::Binary ? "wb" : "w");
+    if (!file)
+        _close(fd);
+    return file;
+#else
+    (void)type;
+    // No O_TRUNC: the old bytes stay until new ones replace them. Non-blocking, should
+    // a named pipe have taken the name since it was looked at.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return nullptr;
+    }
+    std::FILE* file = fdopen(fd, "wb");
+    if (!file)
+        ::close(fd);
+    return file;
+#endif
+}
+
+// Ends the file at the stream's position; false with errno set.
+bool truncateHere(std::FILE* file) {
+    const long size = std::ftell(file);
+    if (size < 0)
+        return false;
+#ifdef _WIN32
+    if (const errno_t code = _chsize_s(_fileno(file), size); code != 0) {
+        errno = code;
+        return false;
+    }
+    return true;
+#else
+    return ftruncate(fileno(file), off_t(size)) == 0;
+#endif
+}
+
+// Whether this user may write the existing file `path`. A file without any write
+// permission is taken as read-only even by an administrator, as Windows does.
+bool writable(const std::filesystem::path& path, std::filesystem::perms permissions) {
+    using std::filesystem::perms;
+    if ((permissions & (perms::owner_write | perms::group_write | perms::others_write)) ==
+        perms::none)
+        return false;
+#ifdef _WIN32
+    return _waccess(path.c_str(), 2) == 0;
+#else
+    return access(path.c_str(), W_OK) == 0;
+#endif
+}
+
+// Follows `path` through symbolic links, dangling ones included, to the name of the
+// file they lead to (which may not exist yet); false with errno set.
+bool followLinks(std::filesystem::path& path) {
+    std::error_code error;
+    for (int hops = 0; std::filesystem::is_symlink(std::filesystem::symlink_status(path, error));
+         ++hops) {
+        // The system's own limit on links in a path, which a loop reaches.
+        if (hops == 40) {
+            errno = ELOOP;
+            return false;
+        }
+        const std::filesystem::path next = std::filesystem::read_symlink(path, error);
+        if (error) {
+            errno = error.value();
+            return false;
+        }
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    return true;
+}
+
+// The temporary file's name for `target`: hidden, and named after the target so that
+// one left by a crash is recognisable, but never much longer than a short name, so a
+// target whose name is near the system's limit still gets one.
+std::filesystem::path temporaryNameFor(const std::filesystem::path& target, unsigned a,
+                                       unsigned b) {
+    constexpr size_t kKeptLength = 64;
+    std::filesystem::path::string_type name = target.filename().native();
+    if (name.size() > kKeptLength) {
+        size_t cut = kKeptLength;
+        // Never half a character: a UTF-8 continuation byte, or a UTF-16 low surrogate.
+        while (cut > 0 && ((sizeof(name[0]) == 1 && (unsigned(name[cut]) & 0xC0) == 0x80) ||
+                           (sizeof(name[0]) == 2 && unsigned(name[cut]) >= 0xDC00 &&
+                            unsigned(name[cut]) <= 0xDFFF)))
+            --cut;
+        name.resize(cut);
+    }
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".%08x%08x.tmp", a, b);
+    std::filesystem::path temporary = target;
+    temporary.replace_filename(std::filesystem::path(".") += std::filesystem::path(name));
+    temporary += suffix;
+    return temporary;
+}
+
 } // namespace
 
 MessageFileType messageFileType(const char* path) {
@@ -341,34 +450,38 @@ bool ExportFile::open(const char* path, MessageFileType type) {
         return false;
     }
     target = pathFromUtf8(path);
-    std::error_code error;
-    // A link stays a link: the file it names is the one replaced.
-    if (std::filesystem::is_symlink(std::filesystem::symlink_status(target, error))) {
-        const std::filesystem::path resolved = std::filesystem::canonical(target, error);
-        if (!error)
-            target = resolved;
+    if (!followLinks(target)) {
+        fail(errno);
+        return false;
     }
+    std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(target, error);
     const bool exists = std::filesystem::exists(status);
     if (exists && !std::filesystem::is_regular_file(status)) {
         fail(std::filesystem::is_directory(status) ? EISDIR : EINVAL);
         return false;
     }
-    // Hidden and named after the target, so a file left by a crash is recognisable.
+    if (exists && !writable(target, status.permissions())) {
+        fail(EACCES);
+        return false;
+    }
+    // A file of several names stays one file: a new file under one of its names would
+    // leave the others showing the old content.
+    if (exists && std::filesystem::hard_link_count(target, error) > 1 && !error)
+        return openWhereItIs(type);
     std::random_device entropy;
     for (int attempt = 0; attempt < 64; ++attempt) {
-        char suffix[24];
-        std::snprintf(suffix, sizeof suffix, ".%08x%08x.tmp", unsigned(entropy()),
-                      unsigned(entropy()));
-        temporary = target;
-        temporary.replace_filename(std::filesystem::path(".") += target.filename());
-        temporary += suffix;
+        temporary = temporaryNameFor(target, unsigned(entropy()), unsigned(entropy()));
         errno = 0;
         file = createNewFile(temporary, type);
         if (file)
             break;
         const int errorNumber = errno;
         temporary.clear();
+        // A folder where this user may not create a file may still hold one they may
+        // write: that one is written where it is.
+        if (exists && (errorNumber == EACCES || errorNumber == EPERM))
+            return openWhereItIs(type);
         if (errorNumber != EEXIST) {
             fail(errorNumber);
             return false;
@@ -386,6 +499,17 @@ bool ExportFile::open(const char* path, MessageFileType type) {
     return true;
 }
 
+bool ExportFile::openWhereItIs(MessageFileType type) {
+    errno = 0;
+    file = openInPlace(target, type);
+    if (!file) {
+        fail(errno);
+        return false;
+    }
+    inPlace = true;
+    return true;
+}
+
 bool ExportFile::commit(const std::string& content) {
     if (!file) {
         if (reason.empty())
@@ -394,7 +518,7 @@ bool ExportFile::commit(const std::string& content) {
     }
     errno = 0;
     bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size() &&
-                   std::fflush(file) == 0;
+                   std::fflush(file) == 0 && (!inPlace || truncateHere(file));
     int errorNumber = errno;
 #ifndef _WIN32
     // On the disk before it takes the name, so a crash cannot leave an empty file.
@@ -407,6 +531,14 @@ bool ExportFile::commit(const std::string& content) {
     file = nullptr;
     if (written && !closed)
         errorNumber = errno;
+    if (inPlace) {
+        if (written && closed)
+            return true;
+        // Its old bytes may be partly overwritten already: the user is told.
+        fail(errorNumber);
+        reason += " (the file was written in place and may now be incomplete)";
+        return false;
+    }
     if (!written || !closed || !replaceFile(temporary, target)) {
         fail(written && closed ? errno : errorNumber);
         return false;

@@ -82,6 +82,18 @@ std::string exportPageAndShowContent(DisplayEngine& engine, MessageFileType type
 // own lock and keep the file I/O outside it. The bytes go to a new file beside
 // the target, which takes the target's name only once all of them are written:
 // a write that fails (a full disk) leaves a file already there as it was.
+//
+// Targets that are not plain:
+// - a file this user may not write, or one without any write permission (read-only,
+//   as Windows marks it), is refused, as a plain write would be;
+// - a symbolic link stays a link: the file it names is replaced, or created when the
+//   link dangles (as a plain write through it would), links to links followed;
+// - a file of several names (hard links) stays one file, written where it is, so
+//   every name shows the new content;
+// - an existing file in a folder where no new file can be made is written where it
+//   is too.
+// A file written where it is keeps its owner and permissions; a write that fails
+// there may leave it incomplete, and error() says so.
 class ExportFile {
   public:
     ExportFile() = default;
@@ -90,22 +102,25 @@ class ExportFile {
     ExportFile(const ExportFile&) = delete;
     ExportFile& operator=(const ExportFile&) = delete;
 
-    // Creates the temporary file for a target of the path's type. An existing
-    // path that is not a regular file (a named pipe would block until a reader
-    // appears, a device has no content to replace) is refused; a symbolic link
-    // is kept and the file it names is replaced.
+    // Creates the temporary file for a target of the path's type (or opens the
+    // target itself, see above). An existing path that is not a regular file (a
+    // named pipe would block until a reader appears, a device has no content to
+    // replace) is refused.
     bool open(const char* path, MessageFileType type);
-    // Writes, flushes and closes, then renames over the target; true only when
-    // every byte reached the file that now has the target's name.
+    // Writes, flushes and closes, then renames over the target (or ends the file
+    // written in place after the new bytes); true only when every byte reached the
+    // file that now has the target's name.
     bool commit(const std::string& content);
     // Why open() or commit() failed, in the system's words.
     const std::string& error() const { return reason; }
 
   private:
     void fail(int errorNumber);
+    bool openWhereItIs(MessageFileType type);
     std::filesystem::path target;
     std::filesystem::path temporary;
     std::FILE* file = nullptr;
+    bool inPlace = false; // `file` is the target itself
     std::string reason;
 };
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -473,6 +474,175 @@ TEST_F(MessageFiles, AnExportReplacesTheFileALinkNamesAndKeepsItsPermissions) {
     EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 #endif
+
+#ifndef _WIN32
+// The identity of a user who may not write a folder root made, for the cases that need
+// one when the tests run as root (root writes every folder).
+constexpr uid_t kOtherUser = 65534;
+
+ino_t inodeOf(const std::filesystem::path& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+#endif
+
+// 0 written, 1 refused with a reason, 2 refused without one.
+int exportPage(const std::string& path, const std::string& content) {
+    ExportFile file;
+    const bool written = file.open(path.c_str(), MessageFileType::Binary) && file.commit(content);
+    return written ? 0 : file.error().empty() ? 2 : 1;
+}
+
+TEST_F(MessageFiles, ExportsToTargetsThatAreNotPlain) {
+    fillPagesWithPattern(engine);
+    const std::string content = exportContent(engine, MessageKind::Page, MessageFileType::Binary);
+    const std::string old(1000, 'x');
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        // Makes the target in the case's own folder; gives the path exported to.
+        std::function<std::string(const fs::path& folder)> prepare;
+        bool lockedFolder; // no new file can be made in the folder
+        bool written;
+        std::function<void(const fs::path& folder)> check;
+    };
+    [[maybe_unused]] const std::string longName =
+        std::string(251, 'n') + ".syx"; // 255 bytes, the usual limit
+    const Case cases[] = {
+        {"a read-only file is refused and left as it was",
+         [&](const fs::path& folder) {
+             writeText((folder / "ro.syx").string(), old);
+             fs::permissions(folder / "ro.syx",
+                             fs::perms::owner_write | fs::perms::group_write |
+                                 fs::perms::others_write,
+                             fs::perm_options::remove);
+             return (folder / "ro.syx").string();
+         },
+         false, false,
+         [&](const fs::path& folder) {
+             EXPECT_EQ(readWholeFile((folder / "ro.syx").string()), old);
+             // Windows removes no read-only file.
+             fs::permissions(folder / "ro.syx", fs::perms::owner_write, fs::perm_options::add);
+         }},
+#ifndef _WIN32
+        // Windows paths this long need another form of path altogether.
+        {"a new name at the system's length limit",
+         [&](const fs::path& folder) { return (folder / longName).string(); }, false, true,
+         [&](const fs::path& folder) {
+             EXPECT_EQ(readWholeFile((folder / longName).string()), content);
+         }},
+        {"an existing name at the system's length limit",
+         [&](const fs::path& folder) {
+             writeText((folder / longName).string(), old);
+             return (folder / longName).string();
+         },
+         false, true,
+         [&](const fs::path& folder) {
+             EXPECT_EQ(readWholeFile((folder / longName).string()), content);
+         }},
+        {"a writable file in a folder that is not is written where it is",
+         [&](const fs::path& folder) {
+             writeText((folder / "in.syx").string(), old);
+             return (folder / "in.syx").string();
+         },
+         true, true,
+         [&](const fs::path& folder) {
+             EXPECT_EQ(readWholeFile((folder / "in.syx").string()), content);
+         }},
+        {"a new file in a folder that is not writable is refused",
+         [&](const fs::path& folder) { return (folder / "new.syx").string(); }, true, false,
+         [&](const fs::path& folder) { EXPECT_FALSE(fs::exists(folder / "new.syx")); }},
+        {"a dangling link stays a link and the file it names is made",
+         [&](const fs::path& folder) {
+             fs::create_directory(folder / "elsewhere");
+             fs::create_symlink("elsewhere/made.syx", folder / "link.syx");
+             return (folder / "link.syx").string();
+         },
+         false, true,
+         [&](const fs::path& folder) {
+             EXPECT_TRUE(fs::is_symlink(folder / "link.syx"));
+             EXPECT_EQ(readWholeFile((folder / "elsewhere/made.syx").string()), content);
+         }},
+        {"a link to a link to a file",
+         [&](const fs::path& folder) {
+             writeText((folder / "real.syx").string(), old);
+             fs::create_symlink(folder / "real.syx", folder / "middle.syx");
+             fs::create_symlink("middle.syx", folder / "first.syx");
+             return (folder / "first.syx").string();
+         },
+         false, true,
+         [&](const fs::path& folder) {
+             EXPECT_TRUE(fs::is_symlink(folder / "first.syx"));
+             EXPECT_TRUE(fs::is_symlink(folder / "middle.syx"));
+             EXPECT_EQ(readWholeFile((folder / "real.syx").string()), content);
+         }},
+        {"links in a loop are refused",
+         [&](const fs::path& folder) {
+             fs::create_symlink("b.syx", folder / "a.syx");
+             fs::create_symlink("a.syx", folder / "b.syx");
+             return (folder / "a.syx").string();
+         },
+         false, false,
+         [&](const fs::path& folder) {
+             EXPECT_TRUE(fs::is_symlink(folder / "a.syx"));
+             EXPECT_TRUE(fs::is_symlink(folder / "b.syx"));
+         }},
+        {"a file of two names stays one file",
+         [&](const fs::path& folder) {
+             writeText((folder / "one.syx").string(), old);
+             fs::create_hard_link(folder / "one.syx", folder / "two.syx");
+             return (folder / "one.syx").string();
+         },
+         false, true,
+         [&](const fs::path& folder) {
+             EXPECT_EQ(readWholeFile((folder / "one.syx").string()), content);
+             EXPECT_EQ(readWholeFile((folder / "two.syx").string()), content);
+             EXPECT_EQ(inodeOf(folder / "one.syx"), inodeOf(folder / "two.syx"));
+         }},
+#endif
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = scratch.path() / std::to_string(++number);
+        fs::create_directory(folder);
+        const std::string path = c.prepare(folder);
+        int result = -1;
+#ifdef _WIN32
+        result = exportPage(path, content);
+#else
+        const bool root = geteuid() == 0;
+        chmod(folder.c_str(), 0755);
+        if (c.lockedFolder) {
+            if (root) {
+                // Another user's folder, holding a file that user may write.
+                for (const auto& entry : fs::directory_iterator(folder))
+                    ASSERT_EQ(lchown(entry.path().c_str(), kOtherUser, kOtherUser), 0);
+            } else {
+                ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+            }
+        }
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (c.lockedFolder && root && (setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0))
+                _exit(3);
+            _exit(exportPage(path, content));
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        chmod(folder.c_str(), 0755);
+        ASSERT_TRUE(WIFEXITED(status));
+        result = WEXITSTATUS(status);
+#endif
+        EXPECT_EQ(result, c.written ? 0 : 1) << "0 written, 1 refused with a reason";
+        c.check(folder);
+        // No temporary file left beside the target.
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+    }
+}
 
 TEST_F(MessageFiles, ExportToAPathOfNeitherTypeWritesNothing) {
     for (const char* name : {"page.TXT", "page.Syx", "page.mid", "page.tx"}) {
