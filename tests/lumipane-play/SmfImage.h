@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace lumipane::play {
@@ -33,6 +34,32 @@ inline std::vector<uint8_t> makeSmf(int format, int division,
         file.insert(file.end(), track.begin(), track.end());
     }
     return file;
+}
+
+// 500 ticks per quarter at the default tempo: one tick is one millisecond.
+constexpr int kTicksPerMs = 500;
+
+inline void appendVarLength(std::vector<uint8_t>& track, uint32_t value) {
+    std::vector<uint8_t> reversed = {uint8_t(value & 0x7F)};
+    while ((value >>= 7) != 0)
+        reversed.push_back(uint8_t(0x80 | (value & 0x7F)));
+    track.insert(track.end(), reversed.rbegin(), reversed.rend());
+}
+
+// A Standard MIDI File of SysEx messages (each from its F0 to its F7) at the given
+// song times (ms, ascending).
+inline std::vector<uint8_t>
+timedSong(const std::vector<std::pair<int, std::vector<uint8_t>>>& messages) {
+    std::vector<uint8_t> track;
+    int now = 0;
+    for (const auto& [millis, message] : messages) {
+        appendVarLength(track, uint32_t(millis - now));
+        now = millis;
+        track.push_back(0xF0);
+        appendVarLength(track, uint32_t(message.size() - 1));
+        track.insert(track.end(), message.begin() + 1, message.end());
+    }
+    return makeSmf(0, kTicksPerMs, {track});
 }
 
 } // namespace lumipane::play

@@ -27,30 +27,6 @@
 namespace lumipane::play {
 namespace {
 
-// 500 ticks per quarter at the default tempo: one tick is one millisecond.
-constexpr int kTicksPerMs = 500;
-
-void appendVarLength(Bytes& track, uint32_t value) {
-    Bytes reversed = {uint8_t(value & 0x7F)};
-    while ((value >>= 7) != 0)
-        reversed.push_back(uint8_t(0x80 | (value & 0x7F)));
-    track.insert(track.end(), reversed.rbegin(), reversed.rend());
-}
-
-// A Standard MIDI File of display messages at the given song times (ms, ascending).
-Bytes timedSong(const std::vector<std::pair<int, Bytes>>& messages) {
-    Bytes track;
-    int now = 0;
-    for (const auto& [millis, message] : messages) {
-        appendVarLength(track, uint32_t(millis - now));
-        now = millis;
-        track.push_back(0xF0);
-        appendVarLength(track, uint32_t(message.size() - 1));
-        track.insert(track.end(), message.begin() + 1, message.end());
-    }
-    return makeSmf(0, kTicksPerMs, {track});
-}
-
 // A mono 16-bit WAV: a 1 kHz tone of `seconds`.
 Bytes toneWav(double seconds, int rate = 44100) {
     const auto samples = uint32_t(std::lround(seconds * rate));

@@ -169,13 +169,18 @@ bool GifMovie::submitPending(int64_t untilMillis, std::string& error) {
     return true;
 }
 
-bool GifMovie::finish(int64_t endMillis, bool replace, std::string& error) {
+bool GifMovie::finish(int64_t endMillis, bool replace, std::string& error,
+                      const std::function<bool()>& stopRequested) {
     if (pendingMillis < 0) {
         error = "no frame to write";
         return false;
     }
     if (!submitPending(std::max(endMillis, pendingMillis + 10), error) || !writer->close(error))
         return false;
+    if (stopRequested()) {
+        error = "stopped";
+        return false;
+    }
     return file->commit(replace, error);
 }
 

@@ -10,6 +10,7 @@
 #include "PictureFile.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,8 +30,9 @@ class GifMovie {
     // The picture shown from `millis` on (later than the previous frame's time).
     bool addFrame(const std::vector<uint32_t>& pixels, int64_t millis, std::string& error);
     // The last frame shows until `endMillis`; the file gets its name (an existing
-    // one is replaced only when `replace`).
-    bool finish(int64_t endMillis, bool replace, std::string& error);
+    // one is replaced only when `replace`), unless `stopRequested` is true by then.
+    bool finish(int64_t endMillis, bool replace, std::string& error,
+                const std::function<bool()>& stopRequested);
 
     int64_t framesWritten() const { return written; }
     // Frames that used more colours than a GIF frame holds, drawn with merged ones.

@@ -6,21 +6,15 @@
 #include "PngPicture.h"
 #include "SongPlayer.h"
 #include "SongProgress.h"
+#include "StopSignals.h"
 #include "ToolConventions.h"
 #include "Utf8Path.h"
 
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 
 namespace lumipane::play {
 namespace {
-
-volatile std::sig_atomic_t interrupted = 0;
-
-extern "C" void onPictureInterrupt(int) {
-    interrupted = 1;
-}
 
 std::string pngName(int64_t number, int64_t millis) {
     char name[64];
@@ -47,6 +41,8 @@ int writeSongPictures(PluginSession& session, const Song& song, const PlayOption
     if (!problem.empty())
         return fail(options.outputPath, problem);
 
+    // Held until the GIF has its name: a stop before then leaves no file.
+    const StopSignals signals;
     std::string error;
     std::unique_ptr<EditorCanvas> canvas = EditorCanvas::open(session, error);
     if (!canvas)
@@ -59,8 +55,6 @@ int writeSongPictures(PluginSession& session, const Song& song, const PlayOption
             return fail(options.outputPath, error);
     }
 
-    interrupted = 0;
-    void (*previousHandler)(int) = std::signal(SIGINT, onPictureInterrupt);
     const int64_t songMillis = song.endSample * 1000 / kSampleRate;
     SongProgress progress(streams.err, streams.errIsTerminal, options.fromMillis,
                           options.toMillis >= 0 ? options.toMillis : songMillis,
@@ -72,7 +66,7 @@ int writeSongPictures(PluginSession& session, const Song& song, const PlayOption
     std::string failedSubject;
 
     const FrameSink sink = [&](const PlayedFrame& played) {
-        if (interrupted)
+        if (signals.requested())
             return false;
         if (options.toMillis >= 0 && played.songMillis >= options.toMillis) {
             cut = true;
@@ -106,19 +100,23 @@ int writeSongPictures(PluginSession& session, const Song& song, const PlayOption
         return true;
     };
     playSong(session, song, options.atMillis, sink);
-    std::signal(SIGINT, previousHandler);
     progress.finish();
 
+    // The GIF's temporary file goes with the movie; the PNGs written are whole.
+    if (signals.requested())
+        return signals.exitStatus();
     if (!failure.empty())
         return fail(failedSubject, failure);
-    if (interrupted)
-        return 130; // the GIF's temporary file goes with the movie
     if (lastMillis < 0)
         return fail(options.songPath, "the song ends before --from");
     if (gif) {
         // The last picture stays for one tick of the display, or up to the cut.
         const int64_t end = cut ? options.toMillis : lastMillis + kFramePeriodMillis;
-        if (!movie->finish(end, options.force, error))
+        const bool finished =
+            movie->finish(end, options.force, error, [&] { return signals.requested(); });
+        if (signals.requested() && !finished)
+            return signals.exitStatus();
+        if (!finished)
             return fail(options.outputPath, error);
         if (options.verbose && movie->mergedFrames() > 0)
             std::fprintf(streams.err,

@@ -311,13 +311,17 @@ bool VideoFile::State::encodePicture(const std::vector<uint32_t>& pixels, bool c
     return sendPicture(error);
 }
 
-bool VideoFile::finish(int64_t endMillis, bool replace, std::string& error) {
+bool VideoFile::finish(int64_t endMillis, bool replace, std::string& error,
+                       const std::function<bool()>& stopRequested) {
     State& s = *state;
     if (!s.handOver->finish(error))
         return false;
     if (s.frames == 0)
         return s.fail(error, "no frame to write");
     for (;;) {
+        // A long recording can hold the last picture for hours of video.
+        if (stopRequested())
+            return s.fail(error, "stopped");
         if (s.sound && !s.sound->writeUntil(s.millisOf(s.frames + 1), error))
             return false;
         int64_t end = endMillis;
@@ -343,6 +347,8 @@ bool VideoFile::finish(int64_t endMillis, bool replace, std::string& error) {
     result = avio_closep(&s.output->pb);
     if (result < 0)
         return s.fail(error, ffmpegError(result));
+    if (stopRequested())
+        return s.fail(error, "stopped");
     if (!s.file->commit(replace, error))
         return s.fail(error, error);
     return true;

@@ -6,6 +6,7 @@
 // once complete, like the other pictures.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,8 +42,9 @@ class VideoFile {
     bool addFrame(const std::vector<uint32_t>& pixels, bool changed, std::string& error);
     // Holds the last picture until `endMillis` of video time or the end of the sound,
     // whichever is later, and gives the file its name (an existing one is replaced
-    // only when `replace`).
-    bool finish(int64_t endMillis, bool replace, std::string& error);
+    // only when `replace`). Gives up, leaving no file, once `stopRequested` is true.
+    bool finish(int64_t endMillis, bool replace, std::string& error,
+                const std::function<bool()>& stopRequested);
 
   private:
     VideoFile();

@@ -16,7 +16,8 @@ namespace lumipane::play {
 std::string videoUnavailableReason();
 
 // Plays `song` into `session` (display not yet opened) and writes the video that
-// `options` asks for. Returns the exit status (0, 1, or 130 when interrupted).
+// `options` asks for. Returns the exit status: 0, 1, or 128 plus the number of the
+// signal that stopped it (see StopSignals.h).
 int writeSongVideo(PluginSession& session, const Song& song, const PlayOptions& options,
                    const PlayStreams& streams);
 

@@ -3,23 +3,14 @@
 #include "EditorCanvas.h"
 #include "SongPlayer.h"
 #include "SongProgress.h"
+#include "StopSignals.h"
 #include "ToolConventions.h"
 #include "Utf8Path.h"
 #include "VideoFile.h"
 
-#include <csignal>
 #include <cstdio>
 
 namespace lumipane::play {
-namespace {
-
-volatile std::sig_atomic_t interrupted = 0;
-
-extern "C" void onVideoInterrupt(int) {
-    interrupted = 1;
-}
-
-} // namespace
 
 std::string videoUnavailableReason() {
     return {};
@@ -39,6 +30,8 @@ int writeSongVideo(PluginSession& session, const Song& song, const PlayOptions& 
         !problem.empty())
         return fail(options.outputPath + ": " + problem);
 
+    // Held until the video has its name: a stop before then leaves no file.
+    const StopSignals signals;
     std::unique_ptr<EditorCanvas> canvas = EditorCanvas::open(session, error);
     if (!canvas)
         return fail("editor: " + error);
@@ -53,11 +46,11 @@ int writeSongVideo(PluginSession& session, const Song& song, const PlayOptions& 
     request.audioStartMillis = options.audioOffsetMillis - options.fromMillis;
     request.audioCutMillis = options.toMillis >= 0 ? options.toMillis - options.fromMillis : -1;
     std::unique_ptr<VideoFile> video = VideoFile::start(request, error);
+    if (signals.requested())
+        return signals.exitStatus();
     if (!video)
         return fail(error);
 
-    interrupted = 0;
-    void (*previousHandler)(int) = std::signal(SIGINT, onVideoInterrupt);
     const int64_t songMillis = song.endSample * 1000 / kSampleRate;
     SongProgress progress(streams.err, streams.errIsTerminal, options.fromMillis,
                           options.toMillis >= 0 ? options.toMillis : songMillis, "video");
@@ -66,7 +59,7 @@ int writeSongVideo(PluginSession& session, const Song& song, const PlayOptions& 
     std::string failure;
 
     const FrameSink sink = [&](const PlayedFrame& played) {
-        if (interrupted)
+        if (signals.requested())
             return false;
         if (options.toMillis >= 0 && played.songMillis >= options.toMillis) {
             cut = true;
@@ -88,17 +81,21 @@ int writeSongVideo(PluginSession& session, const Song& song, const PlayOptions& 
     pace.framesPerSecond = options.videoFps;
     pace.fromMillis = options.fromMillis;
     playSong(session, song, {}, sink, {}, pace);
-    std::signal(SIGINT, previousHandler);
     progress.finish();
 
+    // The temporary file goes with the video.
+    if (signals.requested())
+        return signals.exitStatus();
     if (!failure.empty())
         return fail(failure);
-    if (interrupted)
-        return 130; // the temporary file goes with the video
     if (!any)
         return fail(options.songPath + ": the song ends before --from");
     const int64_t end = cut ? options.toMillis - options.fromMillis : 0;
-    if (!video->finish(end, options.force, error))
+    const bool finished =
+        video->finish(end, options.force, error, [&] { return signals.requested(); });
+    if (signals.requested() && !finished)
+        return signals.exitStatus();
+    if (!finished)
         return fail(error);
     return 0;
 }
