@@ -644,6 +644,36 @@ TEST_F(MessageFiles, ExportsToTargetsThatAreNotPlain) {
     }
 }
 
+#ifndef _WIN32
+TEST_F(MessageFiles, AFileWrittenWhereItIsThatFailsPartWaySaysSo) {
+    // A file of two names is written where it is; a file-size limit in a child process
+    // stops the write after 16 bytes, as a full disk could.
+    fillPagesWithPattern(engine);
+    const std::string path = scratch.file("one.syx");
+    writeText(path, std::string(8, 'x'));
+    std::filesystem::create_hard_link(path, scratch.file("two.syx"));
+    const std::string content = exportContent(engine, MessageKind::Page, MessageFileType::Binary);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit tiny{16, 16};
+        setrlimit(RLIMIT_FSIZE, &tiny);
+        ExportFile file;
+        if (!file.open(path.c_str(), MessageFileType::Binary))
+            _exit(2);
+        if (file.commit(content))
+            _exit(3);
+        _exit(file.error().find("may now be incomplete") != std::string::npos ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2 not opened, 3 claimed success, 4 not told";
+}
+#endif
+
 TEST_F(MessageFiles, ExportToAPathOfNeitherTypeWritesNothing) {
     for (const char* name : {"page.TXT", "page.Syx", "page.mid", "page.tx"}) {
         const std::string path = scratch.file(name);
