@@ -14,8 +14,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Test programs run under wine64 on the build machine.
+# Test programs run under wine64 on the build machine, through a runner that returns
+# when the program ends (wine's background programs may hold its output far longer).
 find_program(LUMIPANE_WINE wine)
 if(LUMIPANE_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${LUMIPANE_WINE})
+  get_filename_component(LUMIPANE_WINE_RUN ${CMAKE_CURRENT_LIST_DIR}/../../scripts/wine-run ABSOLUTE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${LUMIPANE_WINE_RUN})
 endif()

@@ -43,6 +43,10 @@ void pump(DWORD ms) {
     } while (GetTickCount() - start < ms);
 }
 
+// How long a reaction (a click, a key, a repaint) may take under wine on a busy
+// machine; a passing wait ends as soon as the reaction shows.
+constexpr DWORD kReactionLimitMs = 20000;
+
 bool pumpUntil(const std::function<bool()>& done, DWORD ms) {
     const DWORD start = GetTickCount();
     while (!done()) {
@@ -172,7 +176,8 @@ class EditorWindow : public ::testing::Test {
         child = GetWindow(host, GW_CHILD);
         ASSERT_NE(child, nullptr);
         // Until the first picture is in the window.
-        ASSERT_TRUE(pumpUntil([&] { return luminance(Picture(child).at(6, 280)) > 60; }, 3000));
+        ASSERT_TRUE(
+            pumpUntil([&] { return luminance(Picture(child).at(6, 280)) > 60; }, kReactionLimitMs));
     }
 
     void TearDown() override {
@@ -274,7 +279,7 @@ TEST_F(EditorWindow, AClickOnMainSwitchesTheLayoutAndAPressDraggedOffItDoesNot) 
 
     post(WM_LBUTTONDOWN, MK_LBUTTON, kMainX, kMainY);
     post(WM_LBUTTONUP, 0, kMainX, kMainY);
-    ASSERT_TRUE(pumpUntil([&] { return plugin->engine().uiSubScreen == 1; }, 1000));
+    ASSERT_TRUE(pumpUntil([&] { return plugin->engine().uiSubScreen == 1; }, kReactionLimitMs));
 
     // The second layout shows the page's dots at its own places.
     uint32_t rows[16] = {};
@@ -291,7 +296,8 @@ TEST_F(EditorWindow, ARightClickOnMenuOpensItsMenuAndALeftClickChoosesTheTextScr
     // Its second entry, below the button: the text message view.
     post(WM_LBUTTONDOWN, MK_LBUTTON, 190, 47);
     post(WM_LBUTTONUP, 0, 190, 47);
-    ASSERT_TRUE(pumpUntil([&] { return plugin->engine().uiScreen == kScreenMenu; }, 1000));
+    ASSERT_TRUE(
+        pumpUntil([&] { return plugin->engine().uiScreen == kScreenMenu; }, kReactionLimitMs));
     EXPECT_EQ(plugin->engine().uiSubScreen, 1);
 }
 
@@ -301,7 +307,7 @@ TEST_F(EditorWindow, TextTypedIntoTheMessageFieldReachesTheEngine) {
         post(WM_LBUTTONDOWN, MK_LBUTTON, kMenuX, kMainY);
         post(WM_LBUTTONUP, 0, kMenuX, kMainY);
     }
-    ASSERT_TRUE(pumpUntil([&] { return plugin->engine().uiSubScreen == 1; }, 1000));
+    ASSERT_TRUE(pumpUntil([&] { return plugin->engine().uiSubScreen == 1; }, kReactionLimitMs));
     // A click in the field starts the entry; the old text is taken away key by key.
     post(WM_LBUTTONDOWN, MK_LBUTTON, kFieldX, kFieldY);
     post(WM_LBUTTONUP, 0, kFieldX, kFieldY);
@@ -312,8 +318,8 @@ TEST_F(EditorWindow, TextTypedIntoTheMessageFieldReachesTheEngine) {
     for (wchar_t c : std::wstring(L"HELLO WINE"))
         PostMessageW(child, WM_CHAR, c, 0);
     post(WM_KEYDOWN, VK_RETURN, 0, 0);
-    ASSERT_TRUE(
-        pumpUntil([&] { return std::string(plugin->engine().messageText) == "HELLO WINE"; }, 1000))
+    ASSERT_TRUE(pumpUntil([&] { return std::string(plugin->engine().messageText) == "HELLO WINE"; },
+                          kReactionLimitMs))
         << plugin->engine().messageText;
 }
 
@@ -334,14 +340,14 @@ TEST_F(EditorWindow, TheKeyboardStaysWithTheHostExceptWhileTheTextFieldIsEdited)
         post(WM_LBUTTONDOWN, MK_LBUTTON, kMenuX, kMainY);
         post(WM_LBUTTONUP, 0, kMenuX, kMainY);
     }
-    ASSERT_TRUE(pumpUntil([&] { return plugin->engine().uiSubScreen == 1; }, 1000));
+    ASSERT_TRUE(pumpUntil([&] { return plugin->engine().uiSubScreen == 1; }, kReactionLimitMs));
     EXPECT_EQ(GetFocus(), host);
     post(WM_LBUTTONDOWN, MK_LBUTTON, kFieldX, kFieldY);
     post(WM_LBUTTONUP, 0, kFieldX, kFieldY);
     EXPECT_EQ(GetFocus(), child) << "the edited field has the keyboard";
     EXPECT_EQ(view->onKeyDown(u'a', 0, 0), Steinberg::kResultTrue) << "the field uses it";
     post(WM_KEYDOWN, VK_RETURN, 0, 0);
-    EXPECT_TRUE(pumpUntil([&] { return GetFocus() == host; }, 1000))
+    EXPECT_TRUE(pumpUntil([&] { return GetFocus() == host; }, kReactionLimitMs))
         << "the end of the editing gives the keyboard back";
 
     // A click elsewhere ends an editing too, and gives the keyboard back.
@@ -350,7 +356,7 @@ TEST_F(EditorWindow, TheKeyboardStaysWithTheHostExceptWhileTheTextFieldIsEdited)
     ASSERT_EQ(GetFocus(), child);
     post(WM_LBUTTONDOWN, MK_LBUTTON, 20, 270);
     post(WM_LBUTTONUP, 0, 20, 270);
-    EXPECT_TRUE(pumpUntil([&] { return GetFocus() == host; }, 1000));
+    EXPECT_TRUE(pumpUntil([&] { return GetFocus() == host; }, kReactionLimitMs));
 }
 
 // The keyboard taken from the child window in the middle of an entry (WM_KILLFOCUS: the
@@ -364,7 +370,7 @@ TEST_F(EditorWindow, TheKeyboardTakenAwayEndsTheEntryKeepingItsTextAndRegainedSt
         post(WM_LBUTTONDOWN, MK_LBUTTON, kMenuX, kMainY);
         post(WM_LBUTTONUP, 0, kMenuX, kMainY);
     }
-    ASSERT_TRUE(pumpUntil([&] { return plugin->engine().uiSubScreen == 1; }, 1000));
+    ASSERT_TRUE(pumpUntil([&] { return plugin->engine().uiSubScreen == 1; }, kReactionLimitMs));
     post(WM_LBUTTONDOWN, MK_LBUTTON, kFieldX, kFieldY);
     post(WM_LBUTTONUP, 0, kFieldX, kFieldY);
     ASSERT_EQ(GetFocus(), child);
@@ -376,14 +382,14 @@ TEST_F(EditorWindow, TheKeyboardTakenAwayEndsTheEntryKeepingItsTextAndRegainedSt
     pump(60);
 
     SetFocus(host);
-    EXPECT_TRUE(
-        pumpUntil([&] { return std::string(plugin->engine().messageText) == "FOCUS"; }, 1000))
+    EXPECT_TRUE(pumpUntil([&] { return std::string(plugin->engine().messageText) == "FOCUS"; },
+                          kReactionLimitMs))
         << plugin->engine().messageText;
     EXPECT_EQ(GetFocus(), host) << "the keyboard stays where the host put it";
     EXPECT_EQ(view->onKeyDown(u'a', 0, 0), Steinberg::kResultFalse) << "the entry has ended";
 
     SetFocus(child);
-    EXPECT_TRUE(pumpUntil([&] { return GetFocus() == host; }, 1000))
+    EXPECT_TRUE(pumpUntil([&] { return GetFocus() == host; }, kReactionLimitMs))
         << "nothing is edited, so the keyboard goes back to the host";
     EXPECT_EQ(view->onKeyDown(u'a', 0, 0), Steinberg::kResultFalse);
     EXPECT_EQ(std::string(plugin->engine().messageText), "FOCUS");
@@ -393,7 +399,7 @@ TEST_F(EditorWindow, TheKeyboardTakenAwayEndsTheEntryKeepingItsTextAndRegainedSt
     ASSERT_EQ(GetFocus(), child) << "a click starts the entry again";
     EXPECT_EQ(view->onKeyDown(u'a', 0, 0), Steinberg::kResultTrue);
     EXPECT_EQ(view->onFocus(false), Steinberg::kResultTrue);
-    EXPECT_TRUE(pumpUntil([&] { return GetFocus() == host; }, 1000));
+    EXPECT_TRUE(pumpUntil([&] { return GetFocus() == host; }, kReactionLimitMs));
     EXPECT_EQ(view->onKeyDown(u'b', 0, 0), Steinberg::kResultFalse);
 }
 
@@ -404,7 +410,7 @@ TEST_F(EditorWindow, CtrlAFromTheKeyboardSelectsTheEntryForTheNextKey) {
         post(WM_LBUTTONDOWN, MK_LBUTTON, kMenuX, kMainY);
         post(WM_LBUTTONUP, 0, kMenuX, kMainY);
     }
-    ASSERT_TRUE(pumpUntil([&] { return plugin->engine().uiSubScreen == 1; }, 1000));
+    ASSERT_TRUE(pumpUntil([&] { return plugin->engine().uiSubScreen == 1; }, kReactionLimitMs));
     SetForegroundWindow(host);
     post(WM_LBUTTONDOWN, MK_LBUTTON, kFieldX, kFieldY);
     post(WM_LBUTTONUP, 0, kFieldX, kFieldY);
@@ -424,7 +430,8 @@ TEST_F(EditorWindow, CtrlAFromTheKeyboardSelectsTheEntryForTheNextKey) {
     press('Q', true);
     press(VK_RETURN, false);
     press(VK_RETURN, true);
-    ASSERT_TRUE(pumpUntil([&] { return std::string(plugin->engine().messageText) == "q"; }, 2000))
+    ASSERT_TRUE(pumpUntil([&] { return std::string(plugin->engine().messageText) == "q"; },
+                          kReactionLimitMs))
         << plugin->engine().messageText;
 }
 
@@ -445,7 +452,8 @@ TEST_F(EditorWindow, RemovingTheViewTakesTheChildWindowAwayAndTheHostWindowStays
     ASSERT_EQ(view->attached(host, Steinberg::kPlatformTypeHWND), Steinberg::kResultOk);
     child = GetWindow(host, GW_CHILD);
     ASSERT_NE(child, nullptr);
-    EXPECT_TRUE(pumpUntil([&] { return luminance(Picture(child).at(6, 280)) > 60; }, 3000));
+    EXPECT_TRUE(
+        pumpUntil([&] { return luminance(Picture(child).at(6, 280)) > 60; }, kReactionLimitMs));
 }
 
 } // namespace

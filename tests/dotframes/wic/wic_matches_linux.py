@@ -3,6 +3,12 @@ pages (and their times in the MIDI file) byte for byte; BMP, TIFF and JPEG (in a
 eight EXIF orientations) give the pages of the PNG of the same picture; a video, a
 damaged picture and a non-ASCII path behave as on Linux.
 
+Each Windows run goes through scripts/wine-run, which returns when dotframes.exe ends
+(wine's background programs may hold the output of the run that started them), and one
+wine program of the script's own runs throughout, so that the wine server does not shut
+down between two runs: a run that starts while it shuts down is ended with exit status 1
+and no word.
+
 usage: wic_matches_linux.py LINUX_DOTFRAMES WINDOWS_DOTFRAMES_EXE"""
 
 import os
@@ -14,21 +20,49 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pictures  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+WINE_RUN = os.path.join(HERE, "..", "..", "..", "scripts", "wine-run")
+# How long one conversion may take on a busy machine, Linux or Windows.
+RUN_LIMIT = 120
 failures = []
 
 
 def check(condition, what):
     if not condition:
         failures.append(what)
-        print("FAIL: " + what)
+        print("FAIL: " + what, flush=True)
+
+
+class Ended:
+    """What a run that did not end in time is reported as: it failed, saying why."""
+
+    def __init__(self, what):
+        self.returncode = -1
+        self.stdout = b""
+        self.stderr = what.encode()
+
+
+def run(command, cwd, env=None):
+    try:
+        return subprocess.run(command, cwd=cwd, capture_output=True, timeout=RUN_LIMIT + 30,
+                              env=env)
+    except subprocess.TimeoutExpired:
+        return Ended("%s did not end within %d s" % (" ".join(command), RUN_LIMIT + 30))
 
 
 def run_linux(args, cwd):
-    return subprocess.run([LINUX] + args, cwd=cwd, capture_output=True, timeout=120)
+    return run([LINUX] + args, cwd)
 
 
 def run_windows(args, cwd):
-    return subprocess.run(["wine", WINDOWS] + args, cwd=cwd, capture_output=True, timeout=120)
+    # wine-run ends a program at the limit and says what was running then.
+    env = dict(os.environ, LUMIPANE_WINE_LIMIT=str(RUN_LIMIT))
+    return run([WINE_RUN, WINDOWS] + args, cwd, env)
+
+
+def said(result):
+    """A failed run's standard error, for a report."""
+    text = result.stderr.decode(errors="replace").strip()
+    return text or "(nothing on standard error)"
 
 
 def read(path):
@@ -93,9 +127,9 @@ def same_output(name, args, linux_input, windows_input, cwd, outputs=(".txt",)):
         windows = run_windows(args + [windows_input, "-o", windows_out], cwd)
         label = "%s %s (%s)" % (name, " ".join(args), extension)
         check(linux.returncode == 0, label + ": Linux exit %d: %s" %
-              (linux.returncode, linux.stderr.decode(errors="replace")))
+              (linux.returncode, said(linux)))
         check(windows.returncode == 0, label + ": Windows exit %d: %s" %
-              (windows.returncode, windows.stderr.decode(errors="replace")))
+              (windows.returncode, said(windows)))
         if linux.returncode or windows.returncode:
             continue
         check(read(os.path.join(cwd, linux_out)) == read(os.path.join(cwd, windows_out)),
@@ -230,8 +264,13 @@ def mangled_cases(cwd):
             name = "mangled-%d-%s" % (variant, source)
             write(os.path.join(cwd, name), bytes(mangled))
             result = run_windows([name, "-o", name + ".txt"], cwd)
-            check(result.returncode in (0, 1), "%s: exit %d" % (name, result.returncode))
+            check(result.returncode in (0, 1), "%s: exit %d: %s" %
+                  (name, result.returncode, said(result)))
             if result.returncode == 1:
+                # A failure always says why, on one line naming the file.
+                lines = result.stderr.decode(errors="replace").strip().splitlines()
+                check(len(lines) == 1 and lines[0].startswith("dotframes: " + name),
+                      "%s: exit 1 with %r" % (name, lines))
                 check(not os.path.exists(os.path.join(cwd, name + ".txt")),
                       name + ": output left after a failure")
 
@@ -275,20 +314,42 @@ def behaviour_cases(cwd):
           "non-ASCII path: exit %d %r" % (wide.returncode, wide.stderr))
 
 
+def start_keeper():
+    """A wine program that waits on its input until the script ends: while it runs, the
+    wine server has a program and stays, with the background programs it started, which
+    hold none of our pipes."""
+    return subprocess.Popen(["wine", "cmd.exe"], stdin=subprocess.PIPE,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def stop_keeper(keeper):
+    keeper.stdin.close()
+    try:
+        keeper.wait(RUN_LIMIT)
+    except subprocess.TimeoutExpired:
+        print("the waiting wine cmd.exe had not ended %d s after its input closed; ended it"
+              % RUN_LIMIT, flush=True)
+        keeper.kill()
+        keeper.wait()
+
+
 if __name__ == "__main__":
     LINUX, WINDOWS = sys.argv[1], sys.argv[2]
-    # One wine server for every run rather than one started for each, and wine's own
-    # background programs started by a first run that holds no pipe of ours: they
-    # would keep a captured output open long after the program ends.
-    subprocess.run(["wineserver", "-p", "60"], stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL)
-    subprocess.run(["wine", WINDOWS, "--version"], stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL, timeout=300)
-    with tempfile.TemporaryDirectory() as scratch:
-        still_cases(scratch)
-        jpeg_cases(scratch)
-        gif_cases(scratch)
-        behaviour_cases(scratch)
-        mangled_cases(scratch)
-    print("%d failure(s)" % len(failures))
+    keeper = start_keeper()
+    # The first run waits for the server and its background programs to start.
+    first = run_windows(["--version"], HERE)
+    check(first.returncode == 0, "dotframes.exe --version: exit %d: %s" %
+          (first.returncode, said(first)))
+    if keeper.poll() is not None:  # it started as an earlier server shut down
+        keeper = start_keeper()
+    try:
+        with tempfile.TemporaryDirectory() as scratch:
+            still_cases(scratch)
+            jpeg_cases(scratch)
+            gif_cases(scratch)
+            behaviour_cases(scratch)
+            mangled_cases(scratch)
+    finally:
+        stop_keeper(keeper)
+    print("%d failure(s) in %d comparisons" % (len(failures), runs))
     sys.exit(1 if failures else 0)
