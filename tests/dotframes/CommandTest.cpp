@@ -122,7 +122,7 @@ TEST_F(DotframesCommand, YFormatLinesAreBitmapsOfPageOne) {
     const std::vector<std::string> lines = splitLines(readText(dir / "pages.txt"));
     ASSERT_EQ(lines.size(), 3u);
     lumipane::DisplayEngine engine;
-    engine.sysexFormat = 1;
+    engine.sysexFormat = SysexFormat::YFormat;
     for (std::size_t frame = 0; frame < 3; ++frame) {
         // 168 characters with the closing space, as the plug-in exports a bitmap.
         EXPECT_EQ(lines[frame].size(), 168u);

@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     // The paste path on a record: refused texts change nothing; an accepted
     // one gives a message that pastes back to itself.
     DisplayEngine engine;
-    engine.sysexFormat = format;
+    engine.sysexFormat = SysexFormat(format);
     engine.editPage = format == 0 ? editPage : 0;
     // The device number brought into the format's range, as the format toggle does.
     setDeviceId(engine, int8_t(editPage * 3 - 1));
@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
 
     // The file import on a fresh record: the same rules as the reading above.
     DisplayEngine imported;
-    imported.sysexFormat = format;
+    imported.sysexFormat = SysexFormat(format);
     imported.editPage = format == 0 ? editPage : 0;
     setDeviceId(imported, imported.deviceId);
     const std::vector<uint8_t> untouched = engineImage(imported);

@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         FUZZ_CHECK(message.bytes[i] == 0);
 
     DisplayEngine engine;
-    engine.sysexFormat = format;
+    engine.sysexFormat = SysexFormat(format);
     engine.editPage = format == 0 ? editPage : 0;
     // The device number brought into the format's range, as the format toggle does.
     setDeviceId(engine, int8_t(editPage * 3 - 1));
