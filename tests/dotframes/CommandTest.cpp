@@ -98,7 +98,7 @@ TEST_F(DotframesCommand, HexLinesImportIntoTheEngineAsTheirPages) {
         EXPECT_EQ(pageLine.size(), 221u);
         EXPECT_EQ(pageLine.substr(0, 24), "F0 41 10 45 12 10 02 00 ");
         lumipane::ReceivedMessage message;
-        ASSERT_TRUE(lumipane::readHexMessage(pageLine, lumipane::MessageKind::Page, 0, message));
+        ASSERT_TRUE(lumipane::readHexMessage(pageLine, lumipane::MessageKind::Page, lumipane::SysexFormat::RFormat, message));
         ASSERT_TRUE(lumipane::applyPageMessage(engine, message));
         EXPECT_EQ(pageText(enginePage(engine, 2)), pageText(expected[frame]));
 
@@ -129,7 +129,7 @@ TEST_F(DotframesCommand, YFormatLinesAreBitmapsOfPageOne) {
         EXPECT_EQ(lines[frame].back(), ' ');
         lumipane::ReceivedMessage message;
         ASSERT_TRUE(
-            lumipane::readHexMessage(lines[frame], lumipane::MessageKind::Page, 1, message));
+            lumipane::readHexMessage(lines[frame], lumipane::MessageKind::Page, lumipane::SysexFormat::YFormat, message));
         ASSERT_TRUE(lumipane::applyPageMessage(engine, message));
         EXPECT_EQ(pageText(enginePage(engine, 0)), pageText(expected[frame]));
     }
@@ -456,7 +456,7 @@ TEST_F(DotframesCommand, DotsOfTheDisplaysShapeKeepARoundPictureRound) {
         ASSERT_FALSE(lines.empty());
         lumipane::DisplayEngine engine;
         lumipane::ReceivedMessage message;
-        ASSERT_TRUE(lumipane::readHexMessage(lines[0], lumipane::MessageKind::Page, 0, message));
+        ASSERT_TRUE(lumipane::readHexMessage(lines[0], lumipane::MessageKind::Page, lumipane::SysexFormat::RFormat, message));
         ASSERT_TRUE(lumipane::applyPageMessage(engine, message));
         const PageRows rows = enginePage(engine, 0);
         int top = kDots, bottom = -1, left = kDots, right = -1;
