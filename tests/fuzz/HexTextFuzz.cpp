@@ -83,9 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     const int32_t maximum = messageMaximumSize(kind, format);
     const std::string_view clipText = std::string_view(text).substr(0, text.find('\0'));
     const std::vector<uint8_t> clipPairs = referencePairs(clipText, size_t(maximum));
-    const bool clipAccepted =
-        kind == MessageKind::Page ||
-        (clipPairs.size() >= (format == SysexFormat::RFormat ? 11u : 9u) && clipPairs.size() <= size_t(maximum));
+    const bool clipAccepted = kind == MessageKind::Page ||
+                              (clipPairs.size() >= (format == SysexFormat::RFormat ? 11u : 9u) &&
+                               clipPairs.size() <= size_t(maximum));
     ReceivedMessage fromClipboard;
     FUZZ_CHECK(readHexMessage(text, kind, format, fromClipboard) == clipAccepted);
     checkReceived(fromClipboard, clipAccepted ? clipPairs : std::vector<uint8_t>{});

@@ -47,32 +47,32 @@ constexpr std::array<const char*, 6> kMessageIds = {msg::kEditorOpen,  msg::kEdi
                                                     msg::kEditorTimer, msg::kValueChange,
                                                     msg::kFileSelect,  "GUIEditor:gbValueChang"};
 
-constexpr std::array<int32_t, 26> tagOf(Command::s) = {tagOf(Command::DisplayTime),
-                                                       tagOf(Command::LcdContrast),
-                                                       tagOf(Command::LcdColor),
-                                                       tagOf(Command::DeviceId),
-                                                       tagOf(Command::BarAnimation),
-                                                       tagOf(Command::BarDisplayType),
-                                                       tagOf(Command::PeakHoldType),
-                                                       tagOf(Command::SysexFormat),
-                                                       tagOf(Command::ScrollLeft),
-                                                       tagOf(Command::ScrollRight),
-                                                       tagOf(Command::ScrollUp),
-                                                       tagOf(Command::ScrollDown),
-                                                       tagOf(Command::Mirror),
-                                                       tagOf(Command::Flip),
-                                                       tagOf(Command::Invert),
-                                                       tagOf(Command::Clear),
-                                                       tagOf(Command::NextPage),
-                                                       tagOf(Command::FirstDot),
-                                                       tagOf(Command::FirstDot) | 0xFF,
-                                                       tagOf(Command::ShowCredit),
-                                                       tagOf(Command::ShowMain),
-                                                       tagOf(Command::ShowMenu),
-                                                       tagOf(Command::ShowEditor),
-                                                       tagOf(Command::ShowEditorPage),
-                                                       kControlTagBit | tagOf(Command::Mirror),
-                                                       0x1109};
+constexpr std::array<int32_t, 26> kTags = {tagOf(Command::DisplayTime),
+                                           tagOf(Command::LcdContrast),
+                                           tagOf(Command::LcdColor),
+                                           tagOf(Command::DeviceId),
+                                           tagOf(Command::BarAnimation),
+                                           tagOf(Command::BarDisplayType),
+                                           tagOf(Command::PeakHoldType),
+                                           tagOf(Command::SysexFormat),
+                                           tagOf(Command::ScrollLeft),
+                                           tagOf(Command::ScrollRight),
+                                           tagOf(Command::ScrollUp),
+                                           tagOf(Command::ScrollDown),
+                                           tagOf(Command::Mirror),
+                                           tagOf(Command::Flip),
+                                           tagOf(Command::Invert),
+                                           tagOf(Command::Clear),
+                                           tagOf(Command::NextPage),
+                                           tagOf(Command::FirstDot),
+                                           tagOf(Command::FirstDot) | 0xFF,
+                                           tagOf(Command::ShowCredit),
+                                           tagOf(Command::ShowMain),
+                                           tagOf(Command::ShowMenu),
+                                           tagOf(Command::ShowEditor),
+                                           tagOf(Command::ShowEditorPage),
+                                           kControlTagBit | tagOf(Command::Mirror),
+                                           0x1109};
 
 constexpr std::array<int32_t, 5> kFileTags = {
     tagOf(FileAction::ImportPage), tagOf(FileAction::ImportText), tagOf(FileAction::ExportPage),
@@ -279,7 +279,7 @@ class Session {
             ++openEditors;
         IAttributeList* attributes = message->getAttributes();
         if (data->ConsumeBool()) {
-            int64 tag = data->ConsumeBool() ? data->PickValueInArray(tagOf(Command::s))
+            int64 tag = data->ConsumeBool() ? data->PickValueInArray(kTags)
                                             : data->ConsumeIntegral<int64>();
             if (id == msg::kFileSelect)
                 tag = data->ConsumeBool() ? data->PickValueInArray(kFileTags) : tag;
