@@ -10,14 +10,15 @@ MainVSTGUIEditor::ContDisplayItem::ContDisplayItem(int32_t group, int32_t sub)
 
 lumigui::CMouseEventResult MainVSTGUIEditor::ContDisplayItem::pasteOnRightClick(
     lumigui::CPoint& where, const lumigui::CButtonState& buttons, MainVSTGUIEditor* editor,
-    const lumigui::CRect& area, int32_t command) {
+    const lumigui::CRect& area, Command command) {
     if (buttons.getButtonState() != lumigui::kRButton)
         return CViewContainer::onMouseDown(where, buttons);
     // Mouse points arrive in the parent's coordinates.
     const double x = where.x - getViewSize().left;
     const double y = where.y - getViewSize().top;
     if (x > area.left && x < area.right && y > area.top && y < area.bottom)
-        editor->sendValueChange(kControlBit | command, 0.0f);
+        // Sent with the control bit, as the control that has none would carry it.
+        editor->sendValueChange(controlTag(command), 0.0f);
     return lumigui::kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 }
 

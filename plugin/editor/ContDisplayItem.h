@@ -35,7 +35,7 @@ class MainVSTGUIEditor::ContDisplayItem : public lumigui::CViewContainer {
     lumigui::CMouseEventResult pasteOnRightClick(lumigui::CPoint& where,
                                                  const lumigui::CButtonState& buttons,
                                                  MainVSTGUIEditor* editor,
-                                                 const lumigui::CRect& area, int32_t command);
+                                                 const lumigui::CRect& area, Command command);
 };
 
 } // namespace lumipane

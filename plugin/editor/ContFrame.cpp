@@ -25,18 +25,18 @@ template <size_t N> constexpr int32_t countOf(const char* const (&)[N]) {
 Editor::ContFrame::ContFrame(MainVSTGUIEditor* editor)
     : CViewContainer(CRect(0, 0, MainVSTGUIEditor::kWidth, kHeight)) {
     setTransparency(true);
-    mainButton =
-        makeKickButton(editor, this, 0x10008001, 0, 0, kButtonWidth, kHeight, "btn_main.png");
-    menuButton = makeKickButton(editor, this, 0x10008002, kButtonWidth, 0, kButtonWidth, kHeight,
-                                "btn_menu.png");
-    editButton = makeKickButton(editor, this, 0x10008003, 2 * kButtonWidth, 0, kButtonWidth,
-                                kHeight, "btn_edit.png");
-    displayModeMenu = makeOptionMenu(editor, 0x10008080, kDisplayModes, countOf(kDisplayModes),
-                                     COptionMenu::kPopupStyle);
-    screenMenu =
-        makeOptionMenu(editor, 0x10008090, kScreens, countOf(kScreens), COptionMenu::kPopupStyle);
-    pageMenu =
-        makeOptionMenu(editor, 0x100080A0, kPages, countOf(kPages), COptionMenu::kCheckStyle);
+    mainButton = makeKickButton(editor, this, controlTag(Command::ShowMain), 0, 0, kButtonWidth,
+                                kHeight, "btn_main.png");
+    menuButton = makeKickButton(editor, this, controlTag(Command::ShowMenu), kButtonWidth, 0,
+                                kButtonWidth, kHeight, "btn_menu.png");
+    editButton = makeKickButton(editor, this, controlTag(Command::ShowEditor), 2 * kButtonWidth, 0,
+                                kButtonWidth, kHeight, "btn_edit.png");
+    displayModeMenu = makeOptionMenu(editor, controlTag(Command::DisplayModeMenu), kDisplayModes,
+                                     countOf(kDisplayModes), COptionMenu::kPopupStyle);
+    screenMenu = makeOptionMenu(editor, controlTag(Command::ScreenMenu), kScreens,
+                                countOf(kScreens), COptionMenu::kPopupStyle);
+    pageMenu = makeOptionMenu(editor, controlTag(Command::PageMenu), kPages, countOf(kPages),
+                              COptionMenu::kCheckStyle);
 }
 
 Editor::ContFrame::~ContFrame() {
@@ -67,12 +67,12 @@ CMouseEventResult Editor::ContFrame::onMouseDown(CPoint& where, const CButtonSta
 
 void Editor::ContFrame::updatePageMenu(const EngineSnapshot& engine) {
     // The Yamaha-style format has one page only.
-    const bool pages = engine.sysexFormat == 0;
+    const bool pages = engine.sysexFormat == SysexFormat::RFormat;
     for (int32_t i = 1; i < pageMenu->getNbEntries(); ++i)
         pageMenu->getEntry(i)->setEnabled(pages);
-    if (engine.sysexFormat == 0)
+    if (engine.sysexFormat == SysexFormat::RFormat)
         pageMenu->setValueNormalized(float(engine.editPage) / 9.0f);
-    else if (engine.sysexFormat == 1)
+    else if (engine.sysexFormat == SysexFormat::YFormat)
         pageMenu->setValueNormalized(0.0f);
 }
 

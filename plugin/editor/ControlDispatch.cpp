@@ -15,71 +15,75 @@ using namespace lumigui;
 
 namespace lumipane {
 
-namespace {
-
-// Commands that change what the state saves as the user's work: the settings,
-// the dots and the dot page edits, and the pastes. Screens and the page the dot
-// editor shows are navigation, which leaves a project unchanged as a view switch
-// does in most plug-ins (they are saved all the same); copies change nothing.
-bool isUserEdit(int32_t command) {
-    if (command >= kTagDisplayTime && command <= kTagSysexFormat)
-        return true;
-    if (command >= kTagScrollLeft && command <= kTagClear)
-        return true;
-    return (command & 0xFF00) == kTagDotGroup || command == kTagPasteTextMessage ||
-           command == kTagPastePageMessage;
-}
-
-} // namespace
-
 void MainVSTGUIEditor::valueChanged(CControl* control) {
     if (!engine || !frame || closing || !display || !control)
         return;
     const int32_t tag = control->getTag();
-    if ((tag & kControlBit) == 0)
+    if ((tag & kControlTagBit) == 0)
         return;
-    const int32_t command = tag & 0xFFFF;
+    const Command command = commandOf(tag);
     const float value = control->getValueNormalized();
     if (!applyNavigation(command, value))
         dispatchControl(control, command, value);
 }
 
-void MainVSTGUIEditor::dispatchControl(CControl* control, int32_t command, float value) {
-    const int32_t group = command & 0xFF00;
-    const int32_t item = command & 0xFF;
+void MainVSTGUIEditor::dispatchControl(CControl* control, Command command, float value) {
     // Kick buttons report 1 when released over them, then 0 in every case.
     const bool released = value >= 0.5f;
     const bool ended = value < 0.5f;
-    switch (group) {
-    case 0x1000:
-        if (item >= 1 && item <= 8 && released)
-            sendValueChange(command, value);
-        break;
-    case 0x1100:
-        if (item == 0x02)
-            takeTextEntry(control);
-        else if (item == 0x11 && ended)
-            openFileDialog(0x1200);
-        else if (item == 0x12 && ended)
-            openFileDialog(0x9200);
-        else if (item == 0x15 && ended)
-            sendValueChange(command, value);
-        break;
-    case 0x3000:
-        if (!released)
-            break;
-        if ((item >= 1 && item <= 8) || item == 0x0B || item == 0x21)
-            sendValueChange(command, value);
-        else if (item == 0x09)
-            openFileDialog(0x1100);
-        else if (item == 0x0A)
-            openFileDialog(0x9100);
-        break;
-    case 0x3100:
+    if (isDot(command)) {
         if (value > 0.5f)
             sendValueChange(command, value);
+        return;
+    }
+    switch (command) {
+    case Command::DisplayTime:
+    case Command::LcdContrast:
+    case Command::LcdColor:
+    case Command::DeviceId:
+    case Command::BarAnimation:
+    case Command::BarDisplayType:
+    case Command::PeakHoldType:
+    case Command::SysexFormat:
+    case Command::ScrollLeft:
+    case Command::ScrollRight:
+    case Command::ScrollUp:
+    case Command::ScrollDown:
+    case Command::Mirror:
+    case Command::Flip:
+    case Command::Invert:
+    case Command::Clear:
+    case Command::NextPage:
+    case Command::CopyPageMessage:
+        if (released)
+            sendValueChange(command, value);
+        break;
+    case Command::TextEntry:
+        takeTextEntry(control);
+        break;
+    // The text message view's buttons act on every release that began on them.
+    case Command::ImportTextMessage:
+        if (ended)
+            openFileDialog(FileAction::ImportText);
+        break;
+    case Command::ExportTextMessage:
+        if (ended)
+            openFileDialog(FileAction::ExportText);
+        break;
+    case Command::CopyTextMessage:
+        if (ended)
+            sendValueChange(command, value);
+        break;
+    case Command::ImportPage:
+        if (released)
+            openFileDialog(FileAction::ImportPage);
+        break;
+    case Command::ExportPage:
+        if (released)
+            openFileDialog(FileAction::ExportPage);
         break;
     default:
+        // The character cells and the pastes, which the views' right clicks send.
         break;
     }
 }
@@ -130,7 +134,7 @@ void MainVSTGUIEditor::sendValueChange(int32_t tag, float value) {
     }
     controller->sendMessage(message);
     message->release();
-    if (isUserEdit(tag & 0xFFFF))
+    if (isUserEdit(commandOf(tag)))
         markProjectChanged();
 }
 

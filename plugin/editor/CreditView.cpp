@@ -9,12 +9,6 @@ namespace lumipane {
 
 using namespace lumigui;
 
-namespace {
-
-constexpr int32_t kReturnTag = 0x10005001;
-
-} // namespace
-
 MainVSTGUIEditor::CreditView::CreditView(MainVSTGUIEditor* editor)
     : ContDisplayItem(kScreenCredit, 0) {
     auto bitmap = SharedPointer<CBitmap>::adopt(new CBitmap("credit.png"));
@@ -33,7 +27,8 @@ MainVSTGUIEditor::CreditView::CreditView(MainVSTGUIEditor* editor)
     addView(versionLabel);
     versionLabel->setHoriAlign(kRightText);
 
-    returnButton = makeKickButton(editor, this, kReturnTag, 0, 0, kWidth, kHeight, "nFace.png");
+    returnButton = makeKickButton(editor, this, controlTag(Command::LeaveCredit), 0, 0, kWidth,
+                                  kHeight, "nFace.png");
 }
 
 } // namespace lumipane

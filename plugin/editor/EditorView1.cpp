@@ -17,6 +17,9 @@ constexpr int kLastPage = kPageFrames - 1;
 constexpr const char* kPageButtonBitmaps[8] = {"edtBtn_02.png", "edtBtn_03.png", "edtBtn_04.png",
                                                "edtBtn_05.png", "edtBtn_06.png", "edtBtn_07.png",
                                                "edtBtn_08.png", "edtBtn_09.png"};
+constexpr Command kPageButtonCommands[8] = {
+    Command::ScrollLeft, Command::ScrollRight, Command::ScrollUp, Command::ScrollDown,
+    Command::Mirror,     Command::Flip,        Command::Invert,   Command::Clear};
 constexpr int kButtonLeft[2] = {387, 419};
 constexpr int kButtonTop = 19;
 constexpr int kButtonPitch = 32;
@@ -36,19 +39,19 @@ MainVSTGUIEditor::EditorView1::EditorView1(MainVSTGUIEditor* owner)
 
     for (int i = 0; i < 8; ++i)
         pageButtons[size_t(i)] = makeKickButton(
-            owner, controls, kControlBit | (0x3001 + i), kButtonLeft[i % 2],
+            owner, controls, controlTag(kPageButtonCommands[i]), kButtonLeft[i % 2],
             kButtonTop + kButtonPitch * (i / 2), kButtonSize, kButtonSize, kPageButtonBitmaps[i]);
 
     auto pages = SharedPointer<CBitmap>::adopt(new CBitmap("edtBtn_01.png"));
-    pageIndicator = new CMovieBitmap(CRect(387, 0, 449, 17), owner, kControlBit | 0x300B,
+    pageIndicator = new CMovieBitmap(CRect(387, 0, 449, 17), owner, controlTag(Command::NextPage),
                                      kPageFrames, 17, pages.get(), CPoint(0, 0));
     controls->addView(pageIndicator);
-    makeKickButton(owner, controls, kControlBit | 0x300B, 387, 0, 62, 16, "txtBtn01.png");
+    makeKickButton(owner, controls, controlTag(Command::NextPage), 387, 0, 62, 16, "txtBtn01.png");
 
-    importButton =
-        makeKickButton(owner, controls, kControlBit | 0x3009, 387, 147, 30, 30, "edtBtn_13.png");
-    exportButton =
-        makeKickButton(owner, controls, kControlBit | 0x300A, 419, 147, 30, 30, "edtBtn_14.png");
+    importButton = makeKickButton(owner, controls, controlTag(Command::ImportPage), 387, 147, 30,
+                                  30, "edtBtn_13.png");
+    exportButton = makeKickButton(owner, controls, controlTag(Command::ExportPage), 419, 147, 30,
+                                  30, "edtBtn_14.png");
 
     for (int i = 0; i < kDots; ++i) {
         const int x = kDotWidth * (i % 16);
@@ -56,14 +59,14 @@ MainVSTGUIEditor::EditorView1::EditorView1(MainVSTGUIEditor* owner)
         dots[size_t(i)] = makeBitmapView(dotsLayer, x, y, kDotWidth, kDotHeight, "editDot.png");
         dots[size_t(i)]->setVisible(false);
         // Invisible: the face bitmap is fully transparent.
-        makeKickButton(owner, dotsLayer, kControlBit | (0x3100 + i), x, y, kDotWidth, kDotHeight,
+        makeKickButton(owner, dotsLayer, controlTag(dotCommand(i)), x, y, kDotWidth, kDotHeight,
                        "nFace.png");
     }
 
     hexBox = makeTextBox(controls, 4, 183, 437, 52);
     // Over the hex box: it darkens the box while pressed.
-    copyButton =
-        makeKickButton(owner, controls, kControlBit | 0x3021, 0, 179, 447, 60, "txtBtn01.png");
+    copyButton = makeKickButton(owner, controls, controlTag(Command::CopyPageMessage), 0, 179, 447,
+                                60, "txtBtn01.png");
 }
 
 void MainVSTGUIEditor::EditorView1::showPage(int32_t page, const uint32_t (&rows)[kPageRows]) {
@@ -97,11 +100,11 @@ CMouseEventResult MainVSTGUIEditor::EditorView1::onMouseDown(CPoint& where,
     if (buttons.getButtonState() == kRButton && editor->getEngine()) {
         const CPoint local(where.x - getViewSize().left, where.y - getViewSize().top);
         if (exportButton->getViewSize().pointInside(local)) {
-            editor->openFileDialog(kFileTagExportPageAndShow);
+            editor->openFileDialog(FileAction::ExportPageAndShow);
             return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
         }
     }
-    return pasteOnRightClick(where, buttons, editor, kPasteArea, 0x3022);
+    return pasteOnRightClick(where, buttons, editor, kPasteArea, Command::PastePageMessage);
 }
 
 } // namespace lumipane

@@ -10,7 +10,7 @@
 namespace lumipane {
 
 struct EngineSnapshot {
-    int32_t sysexFormat = 0;
+    SysexFormat sysexFormat = SysexFormat::RFormat;
     int32_t deviceId = 0;
     int32_t lcdColor = 0;
     int32_t lcdContrast = 0;

@@ -79,11 +79,10 @@ void MainVSTGUIEditor::showNotice(const std::string& text) {
 
 void MainVSTGUIEditor::onFileDialogEnd(CBaseObject* sender) {
     auto* selector = static_cast<CNewFileSelector*>(sender);
-    if ((pendingFileTag & 0x3000) != 0 && selector->getNumSelectedFiles() == 1) {
+    if (pendingFile && selector->getNumSelectedFiles() == 1) {
         sendFileSelect(selector->getSelectedFile(0));
         // An import replaces a message; an export changes nothing that is saved.
-        const int32_t group = pendingFileTag & 0xFF00;
-        if (group == kFileTagImportPage || group == kFileTagImportText)
+        if (isImport(*pendingFile))
             markProjectChanged();
     } else if (!selector->wasDialogShown())
         showNotice(kNoDialogText);
@@ -92,9 +91,9 @@ void MainVSTGUIEditor::onFileDialogEnd(CBaseObject* sender) {
 void MainVSTGUIEditor::onFileError(int32_t tag, const std::string& path,
                                    const std::string& reason) {
     // Another view of the instance may have asked for this export.
-    if (!frame || closing || tag != exportTag || path != exportPath)
+    if (!frame || closing || !pendingExport || tag != tagOf(*pendingExport) || path != exportPath)
         return;
-    exportTag = 0;
+    pendingExport.reset();
     exportPath.clear();
     std::string text = "The message file could not be written:\n" + path;
     if (!reason.empty())
@@ -106,18 +105,18 @@ void MainVSTGUIEditor::onFileError(int32_t tag, const std::string& path,
 
 void MainVSTGUIEditor::sendFileSelect(const char* path) {
     auto* controller = getController();
-    if (!controller || !path)
+    if (!controller || !path || !pendingFile)
         return;
     Vst::IMessage* message = controller->allocateMessage();
     if (!message)
         return;
     message->setMessageID(msg::kFileSelect);
-    if ((pendingFileTag & 0x8000) != 0) {
-        exportTag = pendingFileTag;
+    if (!isImport(*pendingFile)) {
+        pendingExport = pendingFile;
         exportPath = path;
     }
     if (Vst::IAttributeList* attributes = message->getAttributes()) {
-        attributes->setInt(msg::kTag, pendingFileTag);
+        attributes->setInt(msg::kTag, tagOf(*pendingFile));
         // The path's bytes with their terminating NUL.
         attributes->setBinary(msg::kPath, path, uint32(std::strlen(path) + 1));
     }
@@ -125,25 +124,21 @@ void MainVSTGUIEditor::sendFileSelect(const char* path) {
     message->release();
 }
 
-void MainVSTGUIEditor::openFileDialog(int32_t fileTag) {
-    // One dialog at a time: the file tag belongs to the selector that is open.
+void MainVSTGUIEditor::openFileDialog(FileAction action) {
+    // One dialog at a time: the file action belongs to the selector that is open.
     if (runningSelector || !frame)
         return;
-    pendingFileTag = 0;
-    const bool import = fileTag == 0x1100 || fileTag == 0x1200;
-    const bool exportFile =
-        fileTag == 0x9100 || fileTag == 0x9200 || fileTag == kFileTagExportPageAndShow;
-    if (!import && !exportFile)
-        return;
+    pendingFile.reset();
+    const bool import = isImport(action);
     CNewFileSelector* selector = CNewFileSelector::create(
         frame, import ? CNewFileSelector::kSelectFile : CNewFileSelector::kSelectSaveFile);
     if (!selector)
         return;
-    pendingFileTag = fileTag;
+    pendingFile = action;
     if (import) {
         selector->setAllowMultiFileSelection(false);
         selector->setTitle("Import SysEx Message File");
-    } else if (fileTag == kFileTagExportPageAndShow) {
+    } else if (action == FileAction::ExportPageAndShow) {
         selector->setTitle("Export Page and Show Messages");
     } else {
         selector->setTitle("Export SysEx Message File");
@@ -152,7 +147,7 @@ void MainVSTGUIEditor::openFileDialog(int32_t fileTag) {
     const CFileExtension sysex("SysEx files(.syx)", "syx", "application/octet-stream");
     selector->addFileExtension(text);
     selector->addFileExtension(sysex);
-    if (fileTag == kFileTagExportPageAndShow) {
+    if (action == FileAction::ExportPageAndShow) {
         // Named for the page, as lines of hex text ready to join into an animation.
         EngineSnapshot snapshot;
         const int32_t page = readEngine(snapshot) ? snapshot.editPage : 0;
@@ -160,7 +155,7 @@ void MainVSTGUIEditor::openFileDialog(int32_t fileTag) {
         selector->setDefaultSaveName(("page" + std::to_string(page + 1) + ".txt").c_str());
     } else {
         selector->setDefaultExtension(sysex);
-        if (exportFile)
+        if (!import)
             selector->setDefaultSaveName("sytemexclusive.syx");
     }
     // Ends an entry in the text field before the dialog takes the keyboard.
@@ -168,7 +163,7 @@ void MainVSTGUIEditor::openFileDialog(int32_t fileTag) {
     runningSelector = selector;
     if (!selector->run(this)) {
         runningSelector = nullptr;
-        pendingFileTag = 0;
+        pendingFile.reset();
     }
     selector->forget();
 }

@@ -114,7 +114,7 @@ CMessageResult MainVSTGUIEditor::notify(CBaseObject* sender, IdStringPtr message
     }
     if (message == CNewFileSelector::kSelectEndMessage && sender && sender == runningSelector) {
         onFileDialogEnd(sender);
-        pendingFileTag = 0;
+        pendingFile.reset();
         runningSelector = nullptr;
         return kMessageNotified;
     }
@@ -203,52 +203,15 @@ void MainVSTGUIEditor::onValueUpdate(int32_t tag) {
     EngineSnapshot snapshot;
     if (!display || !readEngine(snapshot))
         return;
-    const int32_t group = tag & 0xFF00;
-    const int32_t item = tag & 0xFF;
-    const auto apply = [&] {
-        if (display->engine && display->currentItem)
-            display->currentItem->applySettings(snapshot);
-    };
-    switch (group) {
-    case 0x1000:
-        if (item == 3) {
-            setBacklightColor(snapshot.lcdColor);
-            apply();
-            redrawWholeEditor();
-        } else if (item >= 1 && item <= 8) {
-            apply();
-            // The page menu offers one page in the Yamaha-style format.
-            if (item == 8)
-                navigation->updatePageMenu(snapshot);
-        }
-        break;
-    case 0x1100:
-    case 0x3100:
-        apply();
-        break;
-    case 0x3000:
-        if (item == 11) {
-            navigation->updatePageMenu(snapshot);
-            apply();
-        } else if ((item >= 1 && item <= 10) || item == 34) {
-            apply();
-        }
-        break;
-    case 0x5000:
-        if (item == 1) {
-            apply();
-            navigation->updatePageMenu(snapshot);
-        }
-        break;
-    case 0x8000:
-        if (item <= 4) {
-            apply();
-            navigation->updatePageMenu(snapshot);
-        }
-        break;
-    default:
-        break;
-    }
+    const uint8_t refresh = refreshOf(commandOf(tag));
+    if (refresh & kRefreshBacklight)
+        setBacklightColor(snapshot.lcdColor);
+    if ((refresh & kRefreshView) && display->engine && display->currentItem)
+        display->currentItem->applySettings(snapshot);
+    if (refresh & kRefreshBacklight)
+        redrawWholeEditor();
+    if (refresh & kRefreshPageMenu)
+        navigation->updatePageMenu(snapshot);
 }
 
 void MainVSTGUIEditor::setBacklightColor(int32_t lcdColor) {

@@ -6,10 +6,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Commands.h"
 #include "Control.h"
 #include "DisplayEngine.h"
 #include "EditorRelay.h"
@@ -38,8 +40,6 @@ class MainVSTGUIEditor : public lumigui::VSTGUIEditor,
 
     static constexpr int kWidth = 480;
     static constexpr int kHeight = 288;
-    // Set in the tag of every control of the editor.
-    static constexpr int32_t kControlBit = 0x10000000;
 
     explicit MainVSTGUIEditor(Steinberg::Vst::EditController* controller);
     ~MainVSTGUIEditor() override;
@@ -68,11 +68,13 @@ class MainVSTGUIEditor : public lumigui::VSTGUIEditor,
     // this view alone.
     void drawPendingFrames();
 
-    // Sends "GUIEditor:gbValueChange" with the command tag and value; a command
-    // that changes what the state saves marks the host's project changed.
+    // Sends "GUIEditor:gbValueChange" with a command's tag (with or without the
+    // control bit) and value; a command that changes what the state saves marks the
+    // host's project changed.
     void sendValueChange(int32_t tag, float value);
-    // Opens the file dialog of one of the four file tags.
-    void openFileDialog(int32_t fileTag);
+    void sendValueChange(Command command, float value) { sendValueChange(tagOf(command), value); }
+    // Opens the file dialog of a file action.
+    void openFileDialog(FileAction action);
 
     // The engine's settings and what the screens show, copied under the engine's lock;
     // false while no engine is attached.
@@ -83,7 +85,8 @@ class MainVSTGUIEditor : public lumigui::VSTGUIEditor,
     ContDisplay* getDisplay() const { return display; }
     lumigui::CView* getGlassOverlay() const { return glassOverlay; }
     ContFrame* getNavigation() const { return navigation; }
-    int32_t getPendingFileTag() const { return pendingFileTag; }
+    // The file tag of the dialog now running, 0 while none runs.
+    int32_t getPendingFileTag() const { return pendingFile ? tagOf(*pendingFile) : 0; }
     // The text of the notice drawn over the editor when the desktop can neither ask for
     // a file nor show a message box; empty while none is shown.
     std::string getNotice() const;
@@ -96,11 +99,11 @@ class MainVSTGUIEditor : public lumigui::VSTGUIEditor,
     void redrawWholeEditor();
     // Calls applySettings of the current display item with a fresh snapshot.
     void applyCurrentItem();
-    // The navigation strip's tags and the credit view's return button; false when `tag`
-    // is none of them.
-    bool applyNavigation(int32_t tag, float value);
+    // The navigation strip's controls and the credit view's return button; false when
+    // `command` is none of them.
+    bool applyNavigation(Command command, float value);
     // Every other control of the editor.
-    void dispatchControl(lumigui::CControl* control, int32_t command, float value);
+    void dispatchControl(lumigui::CControl* control, Command command, float value);
     // The text message field: what the user typed becomes the engine's text message.
     void takeTextEntry(lumigui::CControl* field);
     void sendFileSelect(const char* path);
@@ -116,9 +119,10 @@ class MainVSTGUIEditor : public lumigui::VSTGUIEditor,
     ContDisplay* display = nullptr;
     lumigui::CView* glassOverlay = nullptr;
     ContFrame* navigation = nullptr;
-    int32_t pendingFileTag = 0;
+    // The file action of the dialog now running.
+    std::optional<FileAction> pendingFile;
     // The export this view last asked for: a failure is told by the view that asked.
-    int32_t exportTag = 0;
+    std::optional<FileAction> pendingExport;
     std::string exportPath;
     // The file dialog now running, compared by address only; it keeps itself alive.
     lumigui::CBaseObject* runningSelector = nullptr;

@@ -11,7 +11,7 @@ using Editor = MainVSTGUIEditor;
 
 namespace {
 
-constexpr int32_t kTextCellTag = 0x10002400;
+constexpr int32_t kTextCellTag = controlTag(Command::TextLineCell);
 constexpr double kTextCellWidth = 28;
 
 } // namespace

@@ -66,7 +66,7 @@ class MainVSTGUIEditor::MainView2 : public DotMatrixItem {
     void clearDisplay() override;
     void drawFrame(const EngineSnapshot& engine, const DisplayFrame& frame) override;
 
-    // The text line, one LCD character each; tag 0x10002400 + i.
+    // The text line, one LCD character each; tag TextLineCell + i.
     lumigui::CMovieBitmap* textCells[kTextCells] = {};
 };
 

@@ -47,7 +47,7 @@ constexpr OptionTable table(const MainVSTGUIEditor::MenuView1::OptionText (&text
     return {texts, int32_t(N), firstValue};
 }
 
-// In tag order, 0x1001..0x1008.
+// In the order of kSettingCommands.
 constexpr OptionTable kOptionTables[MainVSTGUIEditor::MenuView1::kSettingCount] = {
     table(kDisplayTimes),  table(kContrasts), table(kColors),    table(kDevices, -1),
     table(kBarAnimations), table(kBarTypes),  table(kPeakModes), table(kFormats)};
@@ -87,7 +87,7 @@ int32_t settingValue(const EngineSnapshot& engine, int setting) {
     case 6:
         return engine.peakMode;
     default:
-        return engine.sysexFormat;
+        return int32_t(engine.sysexFormat);
     }
 }
 
@@ -116,12 +116,13 @@ MainVSTGUIEditor::MenuView1::MenuView1(MainVSTGUIEditor* editor) : ContDisplayIt
             if (k < row.firstCell)
                 continue;
             const int x = kCellPitch * k + (row.column == 1 ? kRightColumnX : 0);
-            rowCells[s][k] = makeCharCell(editor, content, kControlBit | (0x1001 + s), x, row.top);
+            rowCells[s][k] =
+                makeCharCell(editor, content, controlTag(kSettingCommands[s]), x, row.top);
         }
     }
     for (int s = 0; s < kSettingCount; ++s) {
         const RowLayout& row = kRows[s];
-        rowButtons[s] = makeKickButton(editor, content, kControlBit | (0x1001 + s),
+        rowButtons[s] = makeKickButton(editor, content, controlTag(kSettingCommands[s]),
                                        row.column == 1 ? kRightColumnX : 0, row.top, kButtonWidth,
                                        kButtonHeight, "nFace.png");
     }

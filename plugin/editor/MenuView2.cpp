@@ -33,11 +33,11 @@ MainVSTGUIEditor::MenuView2::MenuView2(MainVSTGUIEditor* owner)
     for (int i = 0; i < kTextCells; ++i) {
         const int k = i % kLineLength;
         const int x = kCellPitch * k + (k >= 8 ? kSecondHalfShift : 0);
-        textCells[size_t(i)] =
-            makeCharCell(owner, content, kControlBit | 0x1101, x, kLineTops[i / kLineLength]);
+        textCells[size_t(i)] = makeCharCell(owner, content, controlTag(Command::TextMessageCell), x,
+                                            kLineTops[i / kLineLength]);
     }
 
-    textField = new CTextEdit(CRect(45, 139, 402, 155), owner, kControlBit | 0x1102, "");
+    textField = new CTextEdit(CRect(45, 139, 402, 155), owner, controlTag(Command::TextEntry), "");
     textField->setFont(arial(12).get());
     textField->setFontColor(CColor{0, 0, 0, 255});
     textField->setBackColor(CColor{255, 255, 255, 0});
@@ -50,13 +50,13 @@ MainVSTGUIEditor::MenuView2::MenuView2(MainVSTGUIEditor* owner)
 
     hexBox = makeTextBox(content, 13, 169, 421, 57);
     hexBox->setFont(arial(14).get());
-    importButton =
-        makeKickButton(owner, content, kControlBit | 0x1111, 9, 133, 30, 30, "edtBtn_11.png");
-    exportButton =
-        makeKickButton(owner, content, kControlBit | 0x1112, 410, 133, 30, 30, "edtBtn_10.png");
+    importButton = makeKickButton(owner, content, controlTag(Command::ImportTextMessage), 9, 133,
+                                  30, 30, "edtBtn_11.png");
+    exportButton = makeKickButton(owner, content, controlTag(Command::ExportTextMessage), 410, 133,
+                                  30, 30, "edtBtn_10.png");
     // Over the hex box: it darkens the box while pressed.
-    copyButton =
-        makeKickButton(owner, content, kControlBit | 0x1115, 9, 165, 429, 65, "txtBtn02.png");
+    copyButton = makeKickButton(owner, content, controlTag(Command::CopyTextMessage), 9, 165, 429,
+                                65, "txtBtn02.png");
 }
 
 void MainVSTGUIEditor::MenuView2::applySettings(const EngineSnapshot& engine) {
@@ -89,7 +89,7 @@ void MainVSTGUIEditor::MenuView2::applySettings(const EngineSnapshot& engine) {
 
 CMouseEventResult MainVSTGUIEditor::MenuView2::onMouseDown(CPoint& where,
                                                            const CButtonState& buttons) {
-    return pasteOnRightClick(where, buttons, editor, kPasteArea, 0x1116);
+    return pasteOnRightClick(where, buttons, editor, kPasteArea, Command::PasteTextMessage);
 }
 
 } // namespace lumipane

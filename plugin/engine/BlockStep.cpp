@@ -11,7 +11,7 @@ void routeSysex(DisplayEngine& engine, const uint8_t* bytes, int32_t size, int32
     // Nothing after the F0: nothing to decode.
     if (bytes == nullptr || size < 2)
         return;
-    if (engine.sysexFormat == 1)
+    if (engine.sysexFormat == SysexFormat::YFormat)
         decodeYamahaSysex(engine, bytes + 1, size - 1, sampleOffset);
     else
         decodeRolandSysex(engine, bytes + 1, size - 1, sampleOffset);

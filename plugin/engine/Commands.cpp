@@ -65,7 +65,7 @@ uint32_t reverseRowBits(uint32_t row) {
 }
 
 int32_t nextEditPage(const DisplayEngine& engine) {
-    if (engine.sysexFormat != 0)
+    if (engine.sysexFormat != SysexFormat::RFormat)
         return 0;
     const int32_t next = engine.editPage + 1;
     if (next > kPageCount - 1)
@@ -75,138 +75,253 @@ int32_t nextEditPage(const DisplayEngine& engine) {
     return next;
 }
 
-// One entry per listed item of the groups that ignore unlisted items.
+void applyPageOperation(DisplayEngine& e, Command command) {
+    switch (command) {
+    case Command::ScrollLeft:
+        transformRows(e, [](uint32_t r) { return (r << 1) | (r >> 15); });
+        break;
+    case Command::ScrollRight:
+        transformRows(e, [](uint32_t r) { return (r >> 1) | (r << 15); });
+        break;
+    case Command::ScrollUp:
+        rotatePageRows(e, -1);
+        break;
+    case Command::ScrollDown:
+        rotatePageRows(e, +1);
+        break;
+    case Command::Mirror:
+        transformRows(e, reverseRowBits);
+        break;
+    case Command::Flip:
+        if (uint32_t* rows = editPageRows(e)) {
+            for (int row = 0; row < kPageRows / 2; ++row) {
+                const uint32_t top = rows[row];
+                rows[row] = rows[kPageRows - 1 - row];
+                rows[kPageRows - 1 - row] = top;
+            }
+        }
+        reencodePage(e);
+        break;
+    case Command::Invert:
+        transformRows(e, [](uint32_t r) { return ~r; });
+        break;
+    case Command::Clear:
+        transformRows(e, [](uint32_t) { return 0u; });
+        break;
+    default:
+        break;
+    }
+}
+
+using ApplyFunction = void (*)(DisplayEngine& engine, Clipboard& clipboard, float value);
+
+// What each command does to the engine (none: the editor handles the control, the
+// engine ignores it), what its answer redraws and whether it is the user's work.
 struct CommandEntry {
-    int32_t tag;
-    void (*apply)(DisplayEngine& engine, Clipboard& clipboard, float value);
+    Command command;
+    ApplyFunction apply;
+    uint8_t refresh;
+    bool userEdit;
 };
 
+constexpr uint8_t kView = kRefreshView;
+constexpr uint8_t kViewAndPageMenu = kRefreshView | kRefreshPageMenu;
+
+#define LUMIPANE_PAGE_OPERATION(name)                                                              \
+    {                                                                                              \
+        Command::name,                                                                             \
+            [](DisplayEngine& e, Clipboard&, float) { applyPageOperation(e, Command::name); },     \
+            kView, true                                                                            \
+    }
+
 const CommandEntry commandTable[] = {
-    {kTagDisplayTime,
+    {Command::DisplayTime,
      [](DisplayEngine& e, Clipboard&, float) {
          setDisplayTimeIndex(e, (e.displayTimeIndex + 1) & (kDisplayTimeCount - 1));
-     }},
-    {kTagLcdContrast, [](DisplayEngine& e, Clipboard&,
-                         float) { e.lcdContrast = (e.lcdContrast + 1) & (kContrastCount - 1); }},
-    {kTagLcdColor, [](DisplayEngine& e, Clipboard&,
-                      float) { e.lcdColor = (e.lcdColor + 1) & (kLcdColorCount - 1); }},
-    {kTagDeviceId,
-     [](DisplayEngine& e, Clipboard&, float) { setDeviceId(e, int8_t(e.deviceId + 1)); }},
-    {kTagBarAnimation,
-     [](DisplayEngine& e, Clipboard&, float) { e.levelMeterOn = (e.levelMeterOn - 1) & 1; }},
-    {kTagBarDisplayType,
+     },
+     kView, true},
+    {Command::LcdContrast,
+     [](DisplayEngine& e, Clipboard&, float) {
+         e.lcdContrast = (e.lcdContrast + 1) & (kContrastCount - 1);
+     },
+     kView, true},
+    {Command::LcdColor,
+     [](DisplayEngine& e, Clipboard&, float) {
+         e.lcdColor = (e.lcdColor + 1) & (kLcdColorCount - 1);
+     },
+     kRefreshBacklight | kRefreshView, true},
+    {Command::DeviceId,
+     [](DisplayEngine& e, Clipboard&, float) { setDeviceId(e, int8_t(e.deviceId + 1)); }, kView,
+     true},
+    {Command::BarAnimation,
+     [](DisplayEngine& e, Clipboard&, float) { e.levelMeterOn = (e.levelMeterOn - 1) & 1; }, kView,
+     true},
+    {Command::BarDisplayType,
      [](DisplayEngine& e, Clipboard&, float) {
          e.levelMeterType = (e.levelMeterType + 1) & (kLevelMeterTypeCount - 1);
-     }},
-    {kTagPeakHoldType, [](DisplayEngine& e, Clipboard&,
-                          float) { setPeakMode(e, (e.peakMode + 1) & (kPeakModeCount - 1)); }},
-    {kTagSysexFormat,
+     },
+     kView, true},
+    {Command::PeakHoldType,
      [](DisplayEngine& e, Clipboard&, float) {
-         e.sysexFormat = (e.sysexFormat - 1) & 1;
+         setPeakMode(e, (e.peakMode + 1) & (kPeakModeCount - 1));
+     },
+     kView, true},
+    // The page menu offers one page in the Yamaha-style format.
+    {Command::SysexFormat,
+     [](DisplayEngine& e, Clipboard&, float) {
+         e.sysexFormat = otherFormat(e.sysexFormat);
          setDeviceId(e, e.deviceId);
-     }},
-    {kTagCopyTextMessage, [](DisplayEngine& e, Clipboard& c, float) { copyTextMessage(e, c); }},
-    {kTagPasteTextMessage, [](DisplayEngine& e, Clipboard& c, float) { pasteTextMessage(e, c); }},
-    {kTagScrollLeft,
-     [](DisplayEngine& e, Clipboard&, float) {
-         transformRows(e, [](uint32_t r) { return (r << 1) | (r >> 15); });
-     }},
-    {kTagScrollRight,
-     [](DisplayEngine& e, Clipboard&, float) {
-         transformRows(e, [](uint32_t r) { return (r >> 1) | (r << 15); });
-     }},
-    {kTagScrollUp, [](DisplayEngine& e, Clipboard&, float) { rotatePageRows(e, -1); }},
-    {kTagScrollDown, [](DisplayEngine& e, Clipboard&, float) { rotatePageRows(e, +1); }},
-    {kTagMirror, [](DisplayEngine& e, Clipboard&, float) { transformRows(e, reverseRowBits); }},
-    {kTagFlip,
-     [](DisplayEngine& e, Clipboard&, float) {
-         if (uint32_t* rows = editPageRows(e)) {
-             for (int row = 0; row < kPageRows / 2; ++row) {
-                 const uint32_t top = rows[row];
-                 rows[row] = rows[kPageRows - 1 - row];
-                 rows[kPageRows - 1 - row] = top;
-             }
-         }
-         reencodePage(e);
-     }},
-    {kTagInvert,
-     [](DisplayEngine& e, Clipboard&, float) { transformRows(e, [](uint32_t r) { return ~r; }); }},
-    {kTagClear,
-     [](DisplayEngine& e, Clipboard&, float) { transformRows(e, [](uint32_t) { return 0u; }); }},
-    {kTagNextPage,
+     },
+     kViewAndPageMenu, true},
+
+    {Command::TextMessageCell, nullptr, kView, false},
+    {Command::TextEntry, nullptr, kView, false},
+    {Command::ImportTextMessage, nullptr, kView, false},
+    {Command::ExportTextMessage, nullptr, kView, false},
+    {Command::CopyTextMessage, [](DisplayEngine& e, Clipboard& c, float) { copyTextMessage(e, c); },
+     kView, false},
+    {Command::PasteTextMessage,
+     [](DisplayEngine& e, Clipboard& c, float) { pasteTextMessage(e, c); }, kView, true},
+
+    LUMIPANE_PAGE_OPERATION(ScrollLeft),
+    LUMIPANE_PAGE_OPERATION(ScrollRight),
+    LUMIPANE_PAGE_OPERATION(ScrollUp),
+    LUMIPANE_PAGE_OPERATION(ScrollDown),
+    LUMIPANE_PAGE_OPERATION(Mirror),
+    LUMIPANE_PAGE_OPERATION(Flip),
+    LUMIPANE_PAGE_OPERATION(Invert),
+    LUMIPANE_PAGE_OPERATION(Clear),
+    {Command::ImportPage, nullptr, kView, false},
+    {Command::ExportPage, nullptr, kView, false},
+    {Command::NextPage,
      [](DisplayEngine& e, Clipboard&, float) {
          e.editPage = nextEditPage(e);
          reencodePage(e);
-     }},
-    {kTagCopyPageMessage, [](DisplayEngine& e, Clipboard& c, float) { copyPageMessage(e, c); }},
-    {kTagPastePageMessage, [](DisplayEngine& e, Clipboard& c, float) { pastePageMessage(e, c); }},
-    {kTagShowCredit,
+     },
+     kViewAndPageMenu, false},
+    // A copy changes nothing shown.
+    {Command::CopyPageMessage, [](DisplayEngine& e, Clipboard& c, float) { copyPageMessage(e, c); },
+     kRefreshNothing, false},
+    {Command::PastePageMessage,
+     [](DisplayEngine& e, Clipboard& c, float) { pastePageMessage(e, c); }, kView, true},
+
+    {Command::LeaveCredit, nullptr, kViewAndPageMenu, false},
+
+    {Command::ShowCredit,
      [](DisplayEngine& e, Clipboard&, float) {
          e.uiSubScreen = 0;
          e.uiScreen = kScreenCredit;
-     }},
-    {kTagShowMain,
+     },
+     kViewAndPageMenu, false},
+    {Command::ShowMain,
      [](DisplayEngine& e, Clipboard&, float value) {
          e.uiSubScreen = truncateToInt(value * 15.0f);
          e.uiScreen = kScreenMain;
-     }},
-    {kTagShowMenu,
+     },
+     kViewAndPageMenu, false},
+    {Command::ShowMenu,
      [](DisplayEngine& e, Clipboard&, float value) {
          e.uiSubScreen = truncateToInt(value * 15.0f);
          e.uiScreen = kScreenMenu;
-     }},
-    {kTagShowEditor,
+     },
+     kViewAndPageMenu, false},
+    // Opens the dot editor on the page being edited. Which screen another view of the
+    // instance shows does not matter: a view already on the editor asks for the next
+    // page itself (NextPage).
+    {Command::ShowEditor,
      [](DisplayEngine& e, Clipboard&, float value) {
          e.uiSubScreen = truncateToInt(value * 15.0f);
-         if (e.sysexFormat != 0)
-             e.editPage = 0;
-         else if (e.uiScreen == kScreenEditor)
-             e.editPage = nextEditPage(e);
-         else
-             e.editPage = holdWithinPages(e.editPage);
+         e.editPage = e.sysexFormat != SysexFormat::RFormat ? 0 : holdWithinPages(e.editPage);
          reencodePage(e);
          e.uiScreen = kScreenEditor;
-     }},
-    {kTagShowEditorPage,
+     },
+     kViewAndPageMenu, false},
+    {Command::ShowEditorPage,
      [](DisplayEngine& e, Clipboard&, float value) {
          e.uiSubScreen = 0;
-         e.editPage = e.sysexFormat != 0 ? 0 : holdWithinPages(truncateToInt(value * 9.0f));
+         e.editPage = e.sysexFormat != SysexFormat::RFormat
+                          ? 0
+                          : holdWithinPages(truncateToInt(value * 9.0f));
          reencodePage(e);
          e.uiScreen = kScreenEditor;
-     }},
+     },
+     kViewAndPageMenu, false},
+    {Command::DisplayModeMenu, nullptr, kRefreshNothing, false},
+    {Command::ScreenMenu, nullptr, kRefreshNothing, false},
+    {Command::PageMenu, nullptr, kRefreshNothing, false},
 };
 
-constexpr int32_t kGroupDot = 0x3100;
-constexpr int32_t kGroupScreen = 0x8000;
+#undef LUMIPANE_PAGE_OPERATION
+
+const CommandEntry* entryOf(Command command) {
+    for (const CommandEntry& entry : commandTable) {
+        if (entry.command == command)
+            return &entry;
+    }
+    return nullptr;
+}
 
 } // namespace
 
+std::optional<FileAction> fileActionOf(int32_t tag) {
+    const auto group = FileAction(tag & 0xFF00);
+    switch (group) {
+    case FileAction::ImportPage:
+    case FileAction::ImportText:
+    case FileAction::ExportPage:
+    case FileAction::ExportText:
+    case FileAction::ExportPageAndShow:
+        return group;
+    }
+    return std::nullopt;
+}
+
+uint8_t refreshOf(Command command) {
+    if (isDot(command))
+        return kRefreshView;
+    if (const CommandEntry* entry = entryOf(command))
+        return entry->refresh;
+    // Every answer in the text message view's group redraws it.
+    return groupOf(command) == CommandGroup::TextMessage ? kRefreshView : kRefreshNothing;
+}
+
+bool isUserEdit(Command command) {
+    if (isDot(command))
+        return true;
+    const CommandEntry* entry = entryOf(command);
+    return entry && entry->userEdit;
+}
+
 bool isClipboardCommand(int32_t tag) {
-    const int32_t command = tag & 0xFFFF;
-    return command == kTagCopyTextMessage || command == kTagPasteTextMessage ||
-           command == kTagCopyPageMessage || command == kTagPastePageMessage;
+    switch (commandOf(tag)) {
+    case Command::CopyTextMessage:
+    case Command::PasteTextMessage:
+    case Command::CopyPageMessage:
+    case Command::PastePageMessage:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool applyCommand(DisplayEngine& engine, Clipboard& clipboard, int32_t tag, float value) {
-    const int32_t command = tag & 0xFFFF;
-    const int32_t group = command & 0xFF00;
-    if (group == kGroupDot) {
-        const int32_t row = (command >> 4) & 0xF;
-        const int32_t column = command & 0xF;
+    const Command command = commandOf(tag);
+    if (isDot(command)) {
+        const int32_t dot = int32_t(command) - int32_t(Command::FirstDot);
+        const int32_t row = dot / 16;
+        const int32_t column = dot % 16;
         if (uint32_t* rows = editPageRows(engine))
             rows[row] ^= 1u << (15 - column);
         reencodePage(engine);
         return true;
     }
-    for (const CommandEntry& entry : commandTable) {
-        if (entry.tag == command) {
-            entry.apply(engine, clipboard, value);
-            return true;
-        }
+    if (const CommandEntry* entry = entryOf(command); entry && entry->apply) {
+        entry->apply(engine, clipboard, value);
+        return true;
     }
     // The screen group answers every item, listed or not; the other groups
-    // ignore what they don't list.
-    return group == kGroupScreen;
+    // ignore what they don't apply.
+    return groupOf(command) == CommandGroup::Screen;
 }
 
 void setPeakMode(DisplayEngine& engine, int32_t mode) {

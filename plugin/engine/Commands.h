@@ -1,12 +1,15 @@
 #pragma once
-// The command set: every editor control that changes the engine sends a
-// (tag, value) pair, applied here to the record.
+// The command vocabulary and the command set. Every control of the editor carries
+// a control tag; every tag, command and file action has its one name here, and the
+// editor, the processor and the tools use the names, never the numbers.
 //
-// A control tag has bit 28 set, the group in bits 8..15 and the item in bits
-// 0..7. Only bits 0..15 select a command, so a tag sent with or without bit 28
-// acts alike.
+// A control tag has kControlTagBit set, the group in bits 8..15 and the item in
+// bits 0..7. Only bits 0..15 select a command (commandOf), so a tag sent with or
+// without the control bit acts alike. The numbers are the wire format between
+// editor and processor.
 
 #include <cstdint>
+#include <optional>
 
 #include "DisplayEngine.h"
 
@@ -14,53 +17,141 @@ namespace lumipane {
 
 class Clipboard;
 
-inline constexpr int32_t kControlTagFlag = 1 << 28;
+// Set in the tag of every control of the editor; a control without it is not one
+// the dispatcher acts on.
+inline constexpr int32_t kControlTagBit = 1 << 28;
 
-// Configuration, group 0x10.
-inline constexpr int32_t kTagDisplayTime = 0x1001;
-inline constexpr int32_t kTagLcdContrast = 0x1002;
-inline constexpr int32_t kTagLcdColor = 0x1003;
-inline constexpr int32_t kTagDeviceId = 0x1004;
-inline constexpr int32_t kTagBarAnimation = 0x1005;
-inline constexpr int32_t kTagBarDisplayType = 0x1006;
-inline constexpr int32_t kTagPeakHoldType = 0x1007;
-inline constexpr int32_t kTagSysexFormat = 0x1008;
+enum class Command : int32_t {
+    // Configuration view: one per setting, in the view's order (kSettingCommands).
+    DisplayTime = 0x1001,
+    LcdContrast = 0x1002,
+    LcdColor = 0x1003,
+    DeviceId = 0x1004,
+    BarAnimation = 0x1005,
+    BarDisplayType = 0x1006,
+    PeakHoldType = 0x1007,
+    SysexFormat = 0x1008,
 
-// Text message, group 0x11.
-inline constexpr int32_t kTagCopyTextMessage = 0x1115;
-inline constexpr int32_t kTagPasteTextMessage = 0x1116;
+    // Text message view.
+    TextMessageCell = 0x1101, // the 32 character cells; they send nothing
+    TextEntry = 0x1102,       // the text field, written into the engine by the editor
+    ImportTextMessage = 0x1111,
+    ExportTextMessage = 0x1112,
+    CopyTextMessage = 0x1115,
+    PasteTextMessage = 0x1116, // sent by the view's right click
 
-// Dot page, group 0x30.
-inline constexpr int32_t kTagScrollLeft = 0x3001;
-inline constexpr int32_t kTagScrollRight = 0x3002;
-inline constexpr int32_t kTagScrollUp = 0x3003;
-inline constexpr int32_t kTagScrollDown = 0x3004;
-inline constexpr int32_t kTagMirror = 0x3005;
-inline constexpr int32_t kTagFlip = 0x3006;
-inline constexpr int32_t kTagInvert = 0x3007;
-inline constexpr int32_t kTagClear = 0x3008;
-inline constexpr int32_t kTagNextPage = 0x300B;
-inline constexpr int32_t kTagCopyPageMessage = 0x3021;
-inline constexpr int32_t kTagPastePageMessage = 0x3022;
+    // The main views' text line cells; they send nothing.
+    TextLineCell = 0x2400,
 
-// Dot, group 0x31: item = row x 16 + column.
-inline constexpr int32_t kTagDotGroup = 0x3100;
+    // Dot editor: the eight page buttons, then the other controls.
+    ScrollLeft = 0x3001,
+    ScrollRight = 0x3002,
+    ScrollUp = 0x3003,
+    ScrollDown = 0x3004,
+    Mirror = 0x3005,
+    Flip = 0x3006,
+    Invert = 0x3007,
+    Clear = 0x3008,
+    ImportPage = 0x3009,
+    ExportPage = 0x300A,
+    NextPage = 0x300B,
+    CopyPageMessage = 0x3021,
+    PastePageMessage = 0x3022, // sent by the view's right click
 
-// Screen, group 0x80.
-inline constexpr int32_t kTagShowCredit = 0x8000;
-inline constexpr int32_t kTagShowMain = 0x8001;
-inline constexpr int32_t kTagShowMenu = 0x8002;
-inline constexpr int32_t kTagShowEditor = 0x8003;
-inline constexpr int32_t kTagShowEditorPage = 0x8004;
+    // The dot editor's 256 dots, FirstDot + row x 16 + column (dotCommand).
+    FirstDot = 0x3100,
+    LastDot = 0x31FF,
 
-// File tags name the file operations; they are not commands.
-inline constexpr int32_t kFileTagImportPage = 0x1100;
-inline constexpr int32_t kFileTagImportText = 0x1200;
-inline constexpr int32_t kFileTagExportPage = 0x9100;
-inline constexpr int32_t kFileTagExportText = 0x9200;
-// The page message followed by the message that shows it (a right click on the
-// dot editor's export button), so exported pages play as an animation.
-inline constexpr int32_t kFileTagExportPageAndShow = 0x9300;
+    // The credit view's full-size button: back to the first main view.
+    LeaveCredit = 0x5001,
+
+    // Screens: what a view now shows, sent by the editor's navigation. The value
+    // of ShowMain, ShowMenu and ShowEditor is the view's index within its screen
+    // ÷ 15; that of ShowEditorPage the page ÷ 9.
+    ShowCredit = 0x8000,
+    ShowMain = 0x8001,   // also the navigation strip's main button
+    ShowMenu = 0x8002,   // also its menu button
+    ShowEditor = 0x8003, // also its edit button
+    ShowEditorPage = 0x8004,
+    // The navigation strip's right-click menus.
+    DisplayModeMenu = 0x8080,
+    ScreenMenu = 0x8090,
+    PageMenu = 0x80A0,
+};
+
+// Bits 8..15 of a command.
+enum class CommandGroup : int32_t {
+    Configuration = 0x1000,
+    TextMessage = 0x1100,
+    TextLine = 0x2400,
+    DotPage = 0x3000,
+    Dot = 0x3100,
+    Credit = 0x5000,
+    Screen = 0x8000,
+};
+
+// The configuration view's settings in its order.
+inline constexpr Command kSettingCommands[] = {
+    Command::DisplayTime,  Command::LcdContrast,    Command::LcdColor,     Command::DeviceId,
+    Command::BarAnimation, Command::BarDisplayType, Command::PeakHoldType, Command::SysexFormat};
+
+constexpr Command commandOf(int32_t tag) {
+    return Command(tag & 0xFFFF);
+}
+constexpr CommandGroup groupOf(Command command) {
+    return CommandGroup(int32_t(command) & 0xFF00);
+}
+// The tag a command travels with ("tag" of "GUIEditor:gbValueChange").
+constexpr int32_t tagOf(Command command) {
+    return int32_t(command);
+}
+// The tag of the control that sends `command`.
+constexpr int32_t controlTag(Command command) {
+    return kControlTagBit | int32_t(command);
+}
+// The dot of `index` = row x 16 + column, 0..255.
+constexpr Command dotCommand(int32_t index) {
+    return Command(int32_t(Command::FirstDot) + (index & 0xFF));
+}
+constexpr bool isDot(Command command) {
+    return groupOf(command) == CommandGroup::Dot;
+}
+
+// The file operations a dialog names in "GUIEditor:gbFileSelect"; they are not
+// commands. Only the group byte (bits 8..15) of a file tag selects the action.
+enum class FileAction : int32_t {
+    ImportPage = 0x1100,
+    ImportText = 0x1200,
+    ExportPage = 0x9100,
+    ExportText = 0x9200,
+    // The page message followed by the message that shows it (a right click on the
+    // dot editor's export button), so exported pages play as an animation.
+    ExportPageAndShow = 0x9300,
+};
+
+constexpr int32_t tagOf(FileAction action) {
+    return int32_t(action);
+}
+// The action a file tag names; none for a tag of any other group.
+std::optional<FileAction> fileActionOf(int32_t tag);
+constexpr bool isImport(FileAction action) {
+    return action == FileAction::ImportPage || action == FileAction::ImportText;
+}
+
+// What of an open editor a command's answer ("GUIEditor:gbValueUpdate") redraws.
+enum RefreshFlags : uint8_t {
+    kRefreshNothing = 0,
+    kRefreshView = 1 << 0,      // the display item shown, from the engine's settings
+    kRefreshBacklight = 1 << 1, // the LCD colour behind everything, and the whole editor
+    kRefreshPageMenu = 1 << 2,  // the navigation strip's page menu
+};
+uint8_t refreshOf(Command command);
+
+// True for the commands that change what the state saves as the user's work: the
+// settings, the dots and the dot page edits, and the pastes. Screens and the page
+// the dot editor shows are navigation (saved all the same, but no change to the
+// project, as a view switch in most plug-ins); copies change nothing.
+bool isUserEdit(Command command);
 
 // Number of choices of each setting; the commands step through them and a
 // restored state is held within them.

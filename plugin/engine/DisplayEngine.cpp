@@ -45,7 +45,7 @@ void resetEngine(DisplayEngine& e) {
     e.framesWritten = 0;
     e.framesRead = 0;
     e.editorOpen = false;
-    e.sysexFormat = 0;
+    e.sysexFormat = SysexFormat::RFormat;
     e.deviceId = 16;
     e.lcdColor = 0;
     e.lcdContrast = 12;
@@ -67,7 +67,7 @@ void resetEngine(DisplayEngine& e) {
     e.lineTailPtr = e.instrumentLine;
     e.textWindowPos = 0;
     e.textWindowEnd = 0;
-    e.textMode = 0;
+    e.textMode = TextMode::InstrumentLine;
     std::memset(e.peakHoldTimers, 0, sizeof e.peakHoldTimers);
     std::memset(e.channelEventFlags, 0, sizeof e.channelEventFlags);
     e.pageTimer = 0.0f;

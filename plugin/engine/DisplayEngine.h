@@ -33,6 +33,18 @@ inline constexpr int32_t kScreenMenu = 32;
 inline constexpr int32_t kScreenEditor = 64;
 inline constexpr int32_t kScreenCredit = 128;
 
+// The display-message family the module speaks: Roland GS style (R-Format) or
+// Yamaha XG style (Y-Format). The saved record holds its value as a byte.
+enum class SysexFormat : int32_t { RFormat = 0, YFormat = 1 };
+
+constexpr SysexFormat otherFormat(SysexFormat format) {
+    return format == SysexFormat::RFormat ? SysexFormat::YFormat : SysexFormat::RFormat;
+}
+
+// What the text line shows: the instrument of the last program change, a display
+// text held in place, or a display text scrolling through.
+enum class TextMode : int32_t { InstrumentLine = 0, Hold = 1, Scroll = 3 };
+
 // 0.48 s as stored by the original hardware tables: one unit above 0.48f.
 inline constexpr float kDisplayTimeStep = std::bit_cast<float>(0x3EF5C290u);
 // 0.96 s level fall time, likewise one unit above 0.96f.
@@ -83,8 +95,8 @@ struct DisplayEngine {
     int32_t framesWritten;
     int32_t framesRead;
     bool editorOpen;
-    int32_t sysexFormat; // 0 = R-Format, 1 = Y-Format
-    int8_t deviceId;     // -1 = any ("Thuru")
+    SysexFormat sysexFormat;
+    int8_t deviceId; // -1 = any ("Thuru")
     int32_t lcdColor;
     int32_t lcdContrast;
     int32_t displayTimeIndex;
@@ -108,7 +120,7 @@ struct DisplayEngine {
     char* lineTailPtr;   // instrumentLine, or its copy at the end of a scrolling text
     int32_t textWindowPos;
     int32_t textWindowEnd;
-    int32_t textMode; // 0 instrument line, 1 hold, 3 scroll
+    TextMode textMode;
     float secondsPerSample;
     float levelDecayPerSample;
     float peakStepPerSample;

@@ -19,7 +19,7 @@ constexpr int kUiScreenOffset = kDotPagesOffset + kPageCount * kPageRows * 2;
 StateResult saveState(const DisplayEngine& engine, StateStream& stream) {
     uint8_t record[kStateSize];
     record[0] = kStateVersion;
-    record[1] = uint8_t(engine.sysexFormat & 0x7F);
+    record[1] = uint8_t(int32_t(engine.sysexFormat) & 0x7F);
     record[2] = uint8_t(engine.deviceId);
     record[3] = uint8_t(engine.lcdColor);
     record[4] = uint8_t(engine.lcdContrast);
@@ -64,7 +64,7 @@ StateResult loadState(DisplayEngine& engine, StateStream& stream) {
     if (std::memcmp(record, "VST3", 4) == 0)
         return StateResult::False;
 
-    engine.sysexFormat = record[1] & 1;
+    engine.sysexFormat = SysexFormat(record[1] & 1);
     engine.deviceId = int8_t(record[2]);
     engine.lcdColor = record[3];
     engine.lcdContrast = record[4];

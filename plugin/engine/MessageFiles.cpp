@@ -34,8 +34,8 @@ constexpr uint8_t kSysexEnd = 0xF7;
 constexpr int32_t kMaxTextLength = kMessageTextSize - 1;
 
 // Shortest accepted message up to its F7: 11 bytes in R-Format, 9 in Y-Format.
-int32_t messageMinimumSize(int32_t sysexFormat) {
-    return sysexFormat == 0 ? 11 : 9;
+int32_t messageMinimumSize(SysexFormat sysexFormat) {
+    return sysexFormat == SysexFormat::RFormat ? 11 : 9;
 }
 
 int hexDigitValue(char c) {
@@ -75,14 +75,14 @@ std::filesystem::path pathFromUtf8(const char* path) {
     return std::filesystem::path(std::u8string_view(start, std::strlen(path)));
 }
 
-bool pairCountAccepted(MessageKind kind, int32_t sysexFormat, int32_t pairs) {
+bool pairCountAccepted(MessageKind kind, SysexFormat sysexFormat, int32_t pairs) {
     if (kind == MessageKind::Page)
         return true;
     return pairs >= messageMinimumSize(sysexFormat) &&
            pairs <= messageMaximumSize(kind, sysexFormat);
 }
 
-bool readBinaryFile(const std::filesystem::path& path, MessageKind kind, int32_t sysexFormat,
+bool readBinaryFile(const std::filesystem::path& path, MessageKind kind, SysexFormat sysexFormat,
                     ReceivedMessage& message) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -103,7 +103,7 @@ bool readBinaryFile(const std::filesystem::path& path, MessageKind kind, int32_t
 // the read stops there instead of loading a file of any size. Binary mode: a
 // carriage return is skipped like any separator, and Windows' text mode would
 // end the file at a 1AH byte.
-bool readHexTextFile(const std::filesystem::path& path, MessageKind kind, int32_t sysexFormat,
+bool readHexTextFile(const std::filesystem::path& path, MessageKind kind, SysexFormat sysexFormat,
                      ReceivedMessage& message) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -309,10 +309,10 @@ MessageFileType messageFileType(const char* path) {
     return MessageFileType::None;
 }
 
-int32_t messageMaximumSize(MessageKind kind, int32_t sysexFormat) {
+int32_t messageMaximumSize(MessageKind kind, SysexFormat sysexFormat) {
     if (kind == MessageKind::Text)
-        return sysexFormat == 0 ? 42 : 40;
-    return sysexFormat == 0 ? kPageMessageSize : 56;
+        return sysexFormat == SysexFormat::RFormat ? 42 : 40;
+    return sysexFormat == SysexFormat::RFormat ? kPageMessageSize : 56;
 }
 
 int32_t parseHexPairs(std::string_view text, int32_t maximum, uint8_t* bytes) {
@@ -325,7 +325,7 @@ int32_t parseHexPairs(std::string_view text, int32_t maximum, uint8_t* bytes) {
     return pairs;
 }
 
-bool readMessageFile(const char* path, MessageKind kind, int32_t sysexFormat,
+bool readMessageFile(const char* path, MessageKind kind, SysexFormat sysexFormat,
                      ReceivedMessage& message) {
     message = ReceivedMessage{};
     const MessageFileType type = messageFileType(path);
@@ -345,7 +345,7 @@ bool readMessageFile(const char* path, MessageKind kind, int32_t sysexFormat,
     return read;
 }
 
-bool readHexMessage(std::string_view text, MessageKind kind, int32_t sysexFormat,
+bool readHexMessage(std::string_view text, MessageKind kind, SysexFormat sysexFormat,
                     ReceivedMessage& message) {
     message = ReceivedMessage{};
     // The clipboard text ends at its first NUL, as a C string does.
@@ -366,7 +366,7 @@ bool applyTextMessage(DisplayEngine& engine, const ReceivedMessage& message) {
     const uint8_t* b = message.bytes;
     int32_t textStart;
     int32_t headerLength;
-    if (engine.sysexFormat == 0) {
+    if (engine.sysexFormat == SysexFormat::RFormat) {
         if (b[0] != kSysexStart || b[1] != 0x41 || b[3] != 0x45 || b[4] != 0x12 || b[5] != 0x10 ||
             b[6] != 0x00 || b[7] != 0x00)
             return false;
@@ -389,7 +389,7 @@ bool applyPageMessage(DisplayEngine& engine, const ReceivedMessage& message) {
     if (count == 0)
         return false;
     const uint8_t* b = message.bytes;
-    if (engine.sysexFormat == 0) {
+    if (engine.sysexFormat == SysexFormat::RFormat) {
         if (b[0] != kSysexStart || b[1] != 0x41 || b[3] != 0x45 || b[4] != 0x12 || b[5] != 0x10 ||
             count < 11 || b[6] < 0x01 || b[6] > 0x05 || (b[7] & 0xBF) != 0)
             return false;
@@ -551,7 +551,7 @@ std::string exportContent(DisplayEngine& engine, MessageKind kind, MessageFileTy
     if (kind == MessageKind::Page) {
         encodePageMessage(engine);
         if (type == MessageFileType::Binary) {
-            const int32_t size = engine.sysexFormat == 0 ? kPageMessageSize : 56;
+            const int32_t size = engine.sysexFormat == SysexFormat::RFormat ? kPageMessageSize : 56;
             return std::string(reinterpret_cast<const char*>(engine.pageMessage), size);
         }
         return std::string(engine.pageMessageHex,

@@ -29,7 +29,7 @@ MessageFileType messageFileType(const char* path);
 
 // The most pairs a hex text gives for a message of this kind and format, and
 // the largest binary file accepted: text 42 / 40, page 74 / 56.
-int32_t messageMaximumSize(MessageKind kind, int32_t sysexFormat);
+int32_t messageMaximumSize(MessageKind kind, SysexFormat sysexFormat);
 
 // Writes the values of the successive non-overlapping matches of
 // "[0-9A-F]{2}" in `text`, at most `maximum` of them, to `bytes`; returns
@@ -45,12 +45,12 @@ struct ReceivedMessage {
 // File I/O step of an import. `path` is UTF-8. False when the file is of
 // neither type, can't be opened, or its size or pair count is outside the
 // limits for the kind and format.
-bool readMessageFile(const char* path, MessageKind kind, int32_t sysexFormat,
+bool readMessageFile(const char* path, MessageKind kind, SysexFormat sysexFormat,
                      ReceivedMessage& message);
 
 // Reads a clipboard text by the hex-text rule over its whole length, with the
 // same maxima and pair-count tests as a file's first line.
-bool readHexMessage(std::string_view text, MessageKind kind, int32_t sysexFormat,
+bool readHexMessage(std::string_view text, MessageKind kind, SysexFormat sysexFormat,
                     ReceivedMessage& message);
 
 // Applying step: tests the header of the current format and takes the message

@@ -18,7 +18,7 @@ void applyProgram(DisplayEngine& engine, ChannelState& channel, int32_t program)
     const char* line = instrumentName(program);
     std::memcpy(engine.instrumentLine, line, kTextLineLength);
     // A scroll ends on its own copy of the name, which must follow too.
-    if ((engine.textMode & 2) != 0)
+    if (engine.textMode == TextMode::Scroll)
         std::memcpy(engine.lineTailPtr, line, kTextLineLength);
 }
 

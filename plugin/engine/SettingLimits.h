@@ -24,9 +24,11 @@ inline bool isScreenCode(int32_t screen) {
 
 // Holds every setting that indexes a table within that table.
 template <class Settings> void limitSettings(Settings& settings) {
-    settings.sysexFormat &= 1;
+    settings.sysexFormat = SysexFormat(int32_t(settings.sysexFormat) & 1);
     // Only page 0 is edited in Y-Format.
-    settings.editPage = settings.sysexFormat == 0 ? holdWithin(settings.editPage, kPageCount) : 0;
+    settings.editPage = settings.sysexFormat == SysexFormat::RFormat
+                            ? holdWithin(settings.editPage, kPageCount)
+                            : 0;
     settings.lcdColor = holdWithin(settings.lcdColor, kLcdColorCount);
     settings.lcdContrast = holdWithin(settings.lcdContrast, kContrastCount);
     settings.displayTimeIndex = holdWithin(settings.displayTimeIndex, kDisplayTimeCount);

@@ -222,7 +222,7 @@ void showDisplayText(DisplayEngine& engine, const char* text, int32_t count, int
         std::memcpy(engine.textBuffer + pad, text, size_t(n));
         engine.textWindowPos = kStripTextStart;
         engine.textWindowEnd = 0;
-        engine.textMode = 1;
+        engine.textMode = TextMode::Hold;
         engine.textTimer = engine.textDisplayTime;
         engine.lineTailPtr = engine.instrumentLine;
         return;
@@ -236,17 +236,17 @@ void showDisplayText(DisplayEngine& engine, const char* text, int32_t count, int
     engine.lineTailPtr = tail;
     engine.textWindowPos = 0;
     engine.textWindowEnd = n + 18;
-    engine.textMode = 3;
+    engine.textMode = TextMode::Scroll;
     engine.textTimer = kScrollStepTime;
 }
 
 void advanceTextTimer(DisplayEngine& engine, int32_t sampleOffset) {
     if (engine.textTimerPos >= sampleOffset)
         return;
-    if (engine.textMode != 0) {
+    if (engine.textMode != TextMode::InstrumentLine) {
         engine.textTimer -= float(sampleOffset - engine.textTimerPos) * engine.secondsPerSample;
         if (engine.textTimer <= 0.0f) {
-            if ((engine.textMode & 2) != 0) {
+            if (engine.textMode == TextMode::Scroll) {
                 // A scroll never has more steps than the strip has characters,
                 // so the catch-up ends even with an absurd sample rate.
                 int32_t steps = 0;
@@ -258,11 +258,11 @@ void advanceTextTimer(DisplayEngine& engine, int32_t sampleOffset) {
                     engine.textTimer = 0.0f;
                 if (engine.textWindowPos >= engine.textWindowEnd) {
                     engine.textWindowPos = engine.textWindowEnd;
-                    engine.textMode = 1;
+                    engine.textMode = TextMode::Hold;
                 }
             } else {
                 engine.textWindowPos = 0;
-                engine.textMode = 0;
+                engine.textMode = TextMode::InstrumentLine;
             }
         }
     }
@@ -316,7 +316,7 @@ void writeYamahaBitmap(DisplayEngine& engine, const uint8_t* data, int32_t start
 }
 
 void encodePageMessage(DisplayEngine& engine) {
-    if (engine.sysexFormat == 1)
+    if (engine.sysexFormat == SysexFormat::YFormat)
         encodeYamahaPage(engine);
     else
         encodeRolandPage(engine);
@@ -336,7 +336,7 @@ void encodeTextMessage(DisplayEngine& engine) {
 
     uint8_t* m = engine.textMessage;
     int32_t size = 0;
-    if (engine.sysexFormat == 1) {
+    if (engine.sysexFormat == SysexFormat::YFormat) {
         const uint8_t head[] = {
             0xF0, kYamahaId, yamahaDeviceByte(engine.deviceId), kYamahaXgModel, 0x06, 0x00, 0x00};
         std::memcpy(m, head, sizeof head);
@@ -365,7 +365,7 @@ void encodeTextMessage(DisplayEngine& engine) {
 
 int32_t encodeShowPageMessage(const DisplayEngine& engine,
                               uint8_t (&message)[kShowPageMessageSize]) {
-    if (engine.sysexFormat != 0)
+    if (engine.sysexFormat != SysexFormat::RFormat)
         return 0;
     const int32_t page = std::clamp(engine.editPage, 0, kPageCount - 1);
     const uint8_t m[kShowPageMessageSize] = {0xF0,
@@ -394,7 +394,7 @@ uint8_t rolandChecksum(const uint8_t* bytes, int32_t count) {
 }
 
 void setDeviceId(DisplayEngine& engine, int8_t value) {
-    const int8_t highest = engine.sysexFormat == 1 ? 15 : 31;
+    const int8_t highest = engine.sysexFormat == SysexFormat::YFormat ? 15 : 31;
     if (value < -1)
         engine.deviceId = highest;
     else if (value > highest)

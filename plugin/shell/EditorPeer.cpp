@@ -139,19 +139,19 @@ void EditorPeer::executeCommand(int32_t tag, float value) {
     if (isClipboardCommand(tag)) {
         // Clipboard I/O runs outside the lock; only taking or building the
         // message text holds it. These commands are always answered.
-        const int32_t command = tag & 0xFFFF;
+        const Command command = commandOf(tag);
         std::string text;
-        if (command == kTagCopyTextMessage || command == kTagCopyPageMessage) {
+        if (command == Command::CopyTextMessage || command == Command::CopyPageMessage) {
             {
                 UiEngineLock lock(*engine);
-                text = command == kTagCopyTextMessage ? textMessageClipboardText(*engine)
-                                                      : pageMessageClipboardText(*engine);
+                text = command == Command::CopyTextMessage ? textMessageClipboardText(*engine)
+                                                           : pageMessageClipboardText(*engine);
             }
             if (clipboard)
                 clipboard->placeText(text);
         } else if (clipboard && clipboard->readText(text)) {
             UiEngineLock lock(*engine);
-            if (command == kTagPasteTextMessage)
+            if (command == Command::PasteTextMessage)
                 applyPastedTextMessage(*engine, text);
             else
                 applyPastedPageMessage(*engine, text);
@@ -217,13 +217,15 @@ tresult EditorPeer::onFileSelect(IMessage* message) {
         attributes->getBinary(msg::kPath, data, size) != kResultOk || (!data && size > 0))
         return kResultOk;
     const std::string path = size > 0 ? pathFromAttribute(data, size) : std::string();
-    const int32_t group = int32_t(tag) & 0xFF00;
+    const std::optional<FileAction> action = fileActionOf(int32_t(tag));
+    if (!action)
+        return kResultOk;
 
-    if (group == kFileTagImportPage || group == kFileTagImportText) {
+    if (isImport(*action)) {
         // The file is read before the engine is locked; sysexFormat changes
         // only on this thread, so reading it unlocked is safe.
         const MessageKind kind =
-            group == kFileTagImportPage ? MessageKind::Page : MessageKind::Text;
+            *action == FileAction::ImportPage ? MessageKind::Page : MessageKind::Text;
         ReceivedMessage received;
         if (readMessageFile(path.c_str(), kind, engine->sysexFormat, received)) {
             UiEngineLock lock(*engine);
@@ -238,8 +240,7 @@ tresult EditorPeer::onFileSelect(IMessage* message) {
             link.sendMessage(update);
             update->release();
         }
-    } else if (group == kFileTagExportPage || group == kFileTagExportText ||
-               group == kFileTagExportPageAndShow) {
+    } else {
         const MessageFileType type = messageFileType(path.c_str());
         // Opened first, as a plain export does: a file that can't be opened
         // leaves the messages unbuilt. Written after the lock is released.
@@ -249,11 +250,11 @@ tresult EditorPeer::onFileSelect(IMessage* message) {
             std::string content;
             {
                 UiEngineLock lock(*engine);
-                content = group == kFileTagExportPageAndShow
+                content = *action == FileAction::ExportPageAndShow
                               ? exportPageAndShowContent(*engine, type)
                               : exportContent(*engine,
-                                              group == kFileTagExportPage ? MessageKind::Page
-                                                                          : MessageKind::Text,
+                                              *action == FileAction::ExportPage ? MessageKind::Page
+                                                                                : MessageKind::Text,
                                               type);
             }
             written = file.commit(content);

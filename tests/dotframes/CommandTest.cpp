@@ -98,7 +98,8 @@ TEST_F(DotframesCommand, HexLinesImportIntoTheEngineAsTheirPages) {
         EXPECT_EQ(pageLine.size(), 221u);
         EXPECT_EQ(pageLine.substr(0, 24), "F0 41 10 45 12 10 02 00 ");
         lumipane::ReceivedMessage message;
-        ASSERT_TRUE(lumipane::readHexMessage(pageLine, lumipane::MessageKind::Page, 0, message));
+        ASSERT_TRUE(lumipane::readHexMessage(pageLine, lumipane::MessageKind::Page,
+                                             lumipane::SysexFormat::RFormat, message));
         ASSERT_TRUE(lumipane::applyPageMessage(engine, message));
         EXPECT_EQ(pageText(enginePage(engine, 2)), pageText(expected[frame]));
 
@@ -122,14 +123,14 @@ TEST_F(DotframesCommand, YFormatLinesAreBitmapsOfPageOne) {
     const std::vector<std::string> lines = splitLines(readText(dir / "pages.txt"));
     ASSERT_EQ(lines.size(), 3u);
     lumipane::DisplayEngine engine;
-    engine.sysexFormat = 1;
+    engine.sysexFormat = lumipane::SysexFormat::YFormat;
     for (std::size_t frame = 0; frame < 3; ++frame) {
         // 168 characters with the closing space, as the plug-in exports a bitmap.
         EXPECT_EQ(lines[frame].size(), 168u);
         EXPECT_EQ(lines[frame].back(), ' ');
         lumipane::ReceivedMessage message;
-        ASSERT_TRUE(
-            lumipane::readHexMessage(lines[frame], lumipane::MessageKind::Page, 1, message));
+        ASSERT_TRUE(lumipane::readHexMessage(lines[frame], lumipane::MessageKind::Page,
+                                             lumipane::SysexFormat::YFormat, message));
         ASSERT_TRUE(lumipane::applyPageMessage(engine, message));
         EXPECT_EQ(pageText(enginePage(engine, 0)), pageText(expected[frame]));
     }
@@ -456,7 +457,8 @@ TEST_F(DotframesCommand, DotsOfTheDisplaysShapeKeepARoundPictureRound) {
         ASSERT_FALSE(lines.empty());
         lumipane::DisplayEngine engine;
         lumipane::ReceivedMessage message;
-        ASSERT_TRUE(lumipane::readHexMessage(lines[0], lumipane::MessageKind::Page, 0, message));
+        ASSERT_TRUE(lumipane::readHexMessage(lines[0], lumipane::MessageKind::Page,
+                                             lumipane::SysexFormat::RFormat, message));
         ASSERT_TRUE(lumipane::applyPageMessage(engine, message));
         const PageRows rows = enginePage(engine, 0);
         int top = kDots, bottom = -1, left = kDots, right = -1;

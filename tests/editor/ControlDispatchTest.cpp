@@ -77,14 +77,14 @@ TEST_F(ControlDispatch, ClickedSettingsStepTheEngine) {
     show(kScreenMenu, 0);
     const int32_t time = engine().displayTimeIndex;
     const int32_t contrast = engine().lcdContrast;
-    const int32_t format = engine().sysexFormat;
+    const SysexFormat format = engine().sysexFormat;
     click(100, 39);
     click(100, 100);
     click(100, 100);
     click(440, 238);
     EXPECT_EQ(engine().displayTimeIndex, (time + 1) % 16);
     EXPECT_EQ(engine().lcdContrast, (contrast + 2) % 16);
-    EXPECT_EQ(engine().sysexFormat, format ^ 1);
+    EXPECT_EQ(engine().sysexFormat, otherFormat(format));
 }
 
 // The dispatch rules on the reported value, including the exact bounds, tried with a

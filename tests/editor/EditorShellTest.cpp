@@ -164,11 +164,11 @@ TEST(EditorShell, ValueUpdatesRedrawWhatTheirCommandChanges) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "tag 0x" << std::hex << c.tag);
         h.engine().lcdContrast = 12;
-        h.engine().sysexFormat = 0;
+        h.engine().sysexFormat = SysexFormat::RFormat;
         h.editor().refreshDisplay();
         ASSERT_TRUE(pages.getEntry(5)->isEnabled());
         h.engine().lcdContrast = 0;
-        h.engine().sysexFormat = 1;
+        h.engine().sysexFormat = SysexFormat::YFormat;
         h.editor().onValueUpdate(c.tag);
         EXPECT_EQ(view.getAlphaValue() == 0.25f, c.applies);
         EXPECT_EQ(!pages.getEntry(5)->isEnabled(), c.updatesPages);

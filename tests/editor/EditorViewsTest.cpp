@@ -11,6 +11,7 @@
 
 #include "ContDisplay.h"
 #include "EditorHarness.h"
+#include "EditorView1.h"
 #include "LcdProbes.h"
 #include "MainVSTController.h"
 #include "MenuView2.h"
@@ -329,6 +330,56 @@ TEST_F(EditorViews, ANewProcessorConnectedUnderOpenViewsServesThem) {
         fresh->setActive(false);
         fresh->terminate();
         fresh->release();
+    }
+}
+
+// Two windows of one instance each keep the screen they show. EDIT in a view that is
+// not on the dot editor opens it there on the page being edited and moves no other
+// view; in a view already on it, it turns the page. The screen the state saves is the
+// last one a user chose, in whichever view.
+TEST_F(EditorViews, EachViewKeepsTheScreenItShows) {
+    constexpr int kMainX = 80, kMenuX = 240, kEditX = 400;
+    struct Click {
+        const char* name;
+        int view;
+        int x;
+        int32_t screen0, screen1; // what each view shows afterwards
+        int32_t editPage;
+        int32_t savedScreen;
+    };
+    const Click clicks[] = {
+        {"EDIT in view 0 opens page 1", 0, kEditX, kScreenEditor, kScreenMain, 0, kScreenEditor},
+        {"EDIT in view 1, on the main screen, opens page 1 there", 1, kEditX, kScreenEditor,
+         kScreenEditor, 0, kScreenEditor},
+        {"MAIN in view 1", 1, kMainX, kScreenEditor, kScreenMain, 0, kScreenMain},
+        {"EDIT in view 0, on the editor, turns its page", 0, kEditX, kScreenEditor, kScreenMain, 1,
+         kScreenEditor},
+        {"MENU in view 1", 1, kMenuX, kScreenEditor, kScreenMenu, 1, kScreenMenu},
+        {"EDIT in view 1 opens the page view 0 shows", 1, kEditX, kScreenEditor, kScreenEditor, 1,
+         kScreenEditor},
+        {"EDIT in view 1, now on the editor, turns the page", 1, kEditX, kScreenEditor,
+         kScreenEditor, 2, kScreenEditor},
+        {"MAIN in view 0", 0, kMainX, kScreenMain, kScreenEditor, 2, kScreenMain},
+    };
+    create(0);
+    create(1);
+    views[0].open();
+    views[1].open();
+    for (const Click& c : clicks) {
+        SCOPED_TRACE(c.name);
+        views[size_t(c.view)].driver->click(c.x, 8);
+        const int32_t expected[2] = {c.screen0, c.screen1};
+        for (int k = 0; k < 2; ++k) {
+            const MainVSTGUIEditor::ContDisplay& display = *views[size_t(k)].editor->getDisplay();
+            EXPECT_EQ(display.currentItem->screenGroup, expected[k]) << "view " << k;
+            if (expected[k] == kScreenEditor) {
+                EXPECT_FLOAT_EQ(display.editorView1->pageIndicator->getValueNormalized(),
+                                float(c.editPage) / 9.0f)
+                    << "view " << k;
+            }
+        }
+        EXPECT_EQ(plugin->engine().editPage, c.editPage);
+        EXPECT_EQ(plugin->engine().uiScreen, c.savedScreen);
     }
 }
 

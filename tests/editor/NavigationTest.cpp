@@ -244,7 +244,7 @@ TEST_F(Navigation, ThePageMenuFollowsTheMessageFormat) {
     EXPECT_EQ(menu.getCurrentIndex(), 4);
 
     ASSERT_EQ(h.plugin().sendValueChange(0x1008, 1.0), Steinberg::kResultOk);
-    ASSERT_EQ(h.engine().sysexFormat, 1);
+    ASSERT_EQ(h.engine().sysexFormat, SysexFormat(1));
     EXPECT_TRUE(menu.getEntry(0)->isEnabled());
     for (int i = 1; i < 10; ++i)
         EXPECT_FALSE(menu.getEntry(i)->isEnabled()) << "page " << i + 1;
@@ -258,7 +258,7 @@ TEST_F(Navigation, ThePageMenuFollowsTheMessageFormat) {
     h.driver().keyDown(lumigui::VirtualKey::Escape);
 
     ASSERT_EQ(h.plugin().sendValueChange(0x1008, 1.0), Steinberg::kResultOk);
-    ASSERT_EQ(h.engine().sysexFormat, 0);
+    ASSERT_EQ(h.engine().sysexFormat, SysexFormat(0));
     for (int i = 0; i < 10; ++i)
         EXPECT_TRUE(menu.getEntry(i)->isEnabled()) << "page " << i + 1;
     EXPECT_EQ(menu.getCurrentIndex(), h.engine().editPage);

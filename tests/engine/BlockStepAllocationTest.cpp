@@ -56,7 +56,7 @@ TEST(BlockStepAllocation, ManyBusyBlocksAllocateNothing) {
     bool bypass = false;
     testsupport::startCountingAllocations();
     for (int i = 0; i < 20000; ++i) {
-        engine.sysexFormat = (i / 1000) % 2;
+        engine.sysexFormat = SysexFormat((i / 1000) % 2);
         engine.peakMode = (i / 500) % 4;
         const bool quiet = i % 7 != 0; // mostly blocks without events, as in a song
         const BlockInput input{changes.data(), int32_t(changes.size()),

@@ -266,14 +266,15 @@ TEST(BlockStep, SysexGoesToTheDecoderOfTheFormat) {
     const Bytes message = hexBytes("F0 43 10 4C 06 00 00 41 F7");
     for (int format = 0; format < 2; ++format) {
         DisplayEngine engine;
-        engine.sysexFormat = format;
+        engine.sysexFormat = SysexFormat(format);
         bool bypass = false;
         block(engine, bypass, {}, {sysex(message, 30)});
         if (format == 1) {
-            EXPECT_EQ(engine.textMode, 1);
+            EXPECT_EQ(engine.textMode, TextMode::Hold);
             EXPECT_EQ(textLine(engine), "        A       ");
         } else {
-            EXPECT_EQ(engine.textMode, 0); // eight bytes mean nothing in R-Format
+            EXPECT_EQ(engine.textMode,
+                      TextMode::InstrumentLine); // eight bytes mean nothing in R-Format
         }
     }
 }
@@ -289,7 +290,7 @@ TEST(BlockStep, EmptyAndMissingSysexDataIsIgnored) {
     empty.size = 0;
     block(engine, bypass, {}, {sysex(onlyF0), nullBytes, empty});
     EXPECT_EQ(engine.shownPage, -1);
-    EXPECT_EQ(engine.textMode, 0);
+    EXPECT_EQ(engine.textMode, TextMode::InstrumentLine);
 }
 
 TEST(BlockStep, BlockWithoutListsStillRunsTheClocks) {
@@ -342,7 +343,7 @@ TEST(TextTimer, TextMessageInsideABlockIsTimedFromItsOffset) {
     for (uint8_t byte : rolandDisplay(0x00, 0x00, textBytes("0123456789ABCDEFGHIJ")))
         message.push_back(byte);
     block(engine, bypass, {}, {sysex(message, 400)});
-    EXPECT_EQ(engine.textMode, 3);
+    EXPECT_EQ(engine.textMode, TextMode::Scroll);
     EXPECT_EQ(engine.textTimer, 0.27f - float(kBlock - 400) * engine.secondsPerSample);
     idle(engine, 11907 - 112 - 300); // 300 samples before the first step
     EXPECT_EQ(engine.textWindowPos, 0);

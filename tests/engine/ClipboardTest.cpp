@@ -56,7 +56,7 @@ TEST(ClipboardMessages, PageRoundTripInBothFormats) {
         DisplayEngine engine;
         MemoryClipboard clipboard;
         engine.editorOpen = true;
-        engine.sysexFormat = format;
+        engine.sysexFormat = SysexFormat(format);
         engine.editPage = format == 0 ? 5 : 0;
         fillPagesWithPattern(engine);
         uint32_t page[kPageRows];
@@ -92,7 +92,7 @@ TEST(ClipboardMessages, RefusedOrMissingTextsChangeNothing) {
     };
     for (const Case& c : table) {
         DisplayEngine engine;
-        engine.sysexFormat = c.format;
+        engine.sysexFormat = SysexFormat(c.format);
         engine.editorOpen = true;
         fillPagesWithPattern(engine);
         MemoryClipboard clipboard;

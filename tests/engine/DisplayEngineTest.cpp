@@ -27,7 +27,7 @@ TEST(DisplayEngine, NewRecordHasDefaults) {
     EXPECT_EQ(std::bit_cast<uint32_t>(engine.pageDisplayTime), 0x40570A3Eu); // 3.3600001
     EXPECT_EQ(engine.pageDisplayTime, engine.textDisplayTime);
     EXPECT_EQ(engine.deviceId, 16);
-    EXPECT_EQ(engine.sysexFormat, 0);
+    EXPECT_EQ(engine.sysexFormat, SysexFormat(0));
     EXPECT_EQ(engine.uiScreen, kScreenMain);
     EXPECT_STREQ(engine.messageText, "Input Text");
     EXPECT_STREQ(engine.pageMessageHex, engine.textMessageHex);

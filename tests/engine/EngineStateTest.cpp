@@ -86,7 +86,7 @@ TEST(EngineState, DotRowsAreStoredLowByteFirst) {
 
 TEST(EngineState, SaveThenLoadRestoresEverySavedField) {
     DisplayEngine source;
-    source.sysexFormat = 0;
+    source.sysexFormat = SysexFormat::RFormat;
     setDeviceId(source, 23);
     source.lcdColor = 13;
     source.lcdContrast = 3;
@@ -102,7 +102,7 @@ TEST(EngineState, SaveThenLoadRestoresEverySavedField) {
 
     DisplayEngine target;
     ASSERT_EQ(load(target, record), StateResult::Ok);
-    EXPECT_EQ(target.sysexFormat, 0);
+    EXPECT_EQ(target.sysexFormat, SysexFormat(0));
     EXPECT_EQ(target.deviceId, 23);
     EXPECT_EQ(target.lcdColor, 13);
     EXPECT_EQ(target.lcdContrast, 3);
@@ -163,7 +163,7 @@ TEST(EngineState, RestoredSettingsAreBroughtIntoRange) {
         record[size_t(c.offset)] = c.value;
         DisplayEngine engine;
         ASSERT_EQ(load(engine, record), StateResult::Ok) << c.name;
-        EXPECT_EQ(engine.sysexFormat, c.sysexFormat) << c.name;
+        EXPECT_EQ(engine.sysexFormat, SysexFormat(c.sysexFormat)) << c.name;
         EXPECT_EQ(engine.deviceId, c.deviceId) << c.name;
         EXPECT_EQ(engine.editPage, c.editPage) << c.name;
     }
@@ -180,8 +180,10 @@ TEST(EngineState, RestoredSettingsAreBroughtIntoRange) {
 
 // Every reader of a setting finds it inside its table.
 void expectEverySettingInRange(const DisplayEngine& engine, const char* what) {
-    EXPECT_TRUE(engine.sysexFormat == 0 || engine.sysexFormat == 1) << what;
-    const int32_t deviceMax = engine.sysexFormat == 0 ? 31 : 15;
+    EXPECT_TRUE(engine.sysexFormat == SysexFormat::RFormat ||
+                engine.sysexFormat == SysexFormat::YFormat)
+        << what;
+    const int32_t deviceMax = engine.sysexFormat == SysexFormat::RFormat ? 31 : 15;
     EXPECT_GE(engine.deviceId, -1) << what;
     EXPECT_LE(engine.deviceId, deviceMax) << what;
     EXPECT_GE(engine.lcdColor, 0) << what;
@@ -200,7 +202,7 @@ void expectEverySettingInRange(const DisplayEngine& engine, const char* what) {
         << what << " screen " << engine.uiScreen;
     EXPECT_TRUE(engine.uiSubScreen == 0 || engine.uiSubScreen == 1) << what;
     EXPECT_GE(engine.editPage, 0) << what;
-    EXPECT_LE(engine.editPage, engine.sysexFormat == 0 ? 9 : 0) << what;
+    EXPECT_LE(engine.editPage, engine.sysexFormat == SysexFormat::RFormat ? 9 : 0) << what;
     for (const auto& page : engine.dotPages)
         for (const uint32_t row : page)
             EXPECT_EQ(row & ~0xFFFFu, 0u) << what;

@@ -147,7 +147,7 @@ TEST_F(MessageFiles, HexTextReadsPastAStrayEndOfFileByteAndCarriageReturns) {
 }
 
 TEST_F(MessageFiles, OneCharacterYFormatTextFromBothFileTypes) {
-    engine.sysexFormat = 1;
+    engine.sysexFormat = SysexFormat::YFormat;
     setDeviceId(engine, 3);
     const std::string binary = scratch.file("a.syx");
     const std::string hex = scratch.file("a.txt");
@@ -248,7 +248,7 @@ TEST_F(MessageFiles, RefusedFilesLeaveTheEngineExactlyAsItWas) {
     };
     for (const Refusal& r : table) {
         DisplayEngine subject;
-        subject.sysexFormat = r.sysexFormat;
+        subject.sysexFormat = SysexFormat(r.sysexFormat);
         fillPagesWithPattern(subject);
         subject.editPage = 2;
         subject.editorOpen = true;
@@ -329,7 +329,7 @@ TEST_F(MessageFiles, ExportedFilesHaveTheExactBytes) {
     };
     for (const Export& e : table) {
         DisplayEngine subject;
-        subject.sysexFormat = e.sysexFormat;
+        subject.sysexFormat = SysexFormat(e.sysexFormat);
         setDeviceId(subject, subject.deviceId);
         const std::string path = scratch.file(e.fileName);
         writeText(path, std::string(500, 'x')); // an export truncates
@@ -350,7 +350,7 @@ TEST_F(MessageFiles, ExportedFilesHaveTheExactBytes) {
         EXPECT_EQ(file, expected) << e.name;
     }
     DisplayEngine yFormat;
-    yFormat.sysexFormat = 1;
+    yFormat.sysexFormat = SysexFormat::YFormat;
     const std::string path = scratch.file("space.txt");
     exportPageFile(yFormat, path.c_str());
     EXPECT_EQ(readWholeFile(path).back(), ' ');
@@ -363,7 +363,7 @@ TEST_F(MessageFiles, ExportThenImportGivesTheSameFields) {
     for (const int32_t format : {0, 1}) {
         for (const char* name : {"round.syx", "round.txt"}) {
             DisplayEngine source;
-            source.sysexFormat = format;
+            source.sysexFormat = SysexFormat(format);
             source.editPage = format == 0 ? 6 : 0;
             fillPagesWithPattern(source);
             std::strcpy(source.messageText, "Round trip ~!");
@@ -373,7 +373,7 @@ TEST_F(MessageFiles, ExportThenImportGivesTheSameFields) {
             ASSERT_TRUE(exportTextFile(source, textPath.c_str()));
 
             DisplayEngine target;
-            target.sysexFormat = format;
+            target.sysexFormat = SysexFormat(format);
             target.editPage = source.editPage;
             EXPECT_TRUE(importPageFile(target, pagePath.c_str())) << format << name;
             EXPECT_TRUE(importTextFile(target, textPath.c_str())) << format << name;
@@ -695,7 +695,7 @@ TEST_F(MessageFiles, HexLineBeyondTheMaximumIsReadUpToIt) {
 }
 
 TEST_F(MessageFiles, YFormatPageHexRoundTripAndStartPosition) {
-    engine.sysexFormat = 1;
+    engine.sysexFormat = SysexFormat::YFormat;
     fillPagesWithPattern(engine);
     const std::string path = scratch.file("y.txt");
     ASSERT_TRUE(exportPageFile(engine, path.c_str()));
@@ -703,7 +703,7 @@ TEST_F(MessageFiles, YFormatPageHexRoundTripAndStartPosition) {
     EXPECT_EQ(exported.substr(0, 21), "F0 43 10 4C 07 00 00 ");
 
     DisplayEngine target;
-    target.sysexFormat = 1;
+    target.sysexFormat = SysexFormat::YFormat;
     target.pagesChanged = 0x30;
     EXPECT_TRUE(importPageFile(target, path.c_str()));
     EXPECT_EQ(std::memcmp(target.dotPages[0], engine.dotPages[0], sizeof engine.dotPages[0]), 0);
@@ -712,7 +712,7 @@ TEST_F(MessageFiles, YFormatPageHexRoundTripAndStartPosition) {
     // Start position 16 writes data byte j to position 16 + j.
     writeText(path, "F0 43 10 4C 07 00 10 7F F7");
     DisplayEngine shifted;
-    shifted.sysexFormat = 1;
+    shifted.sysexFormat = SysexFormat::YFormat;
     EXPECT_TRUE(importPageFile(shifted, path.c_str()));
     EXPECT_EQ(shifted.dotPages[0][0], 0x01FCu); // columns 7..13 of row 0
 }
@@ -765,7 +765,7 @@ TEST_F(MessageFiles, PageAndShowExportShowsTheEditPageWhenPlayed) {
 
 TEST_F(MessageFiles, PageAndShowExportInYFormatIsThePageAlone) {
     fillPagesWithPattern(engine);
-    engine.sysexFormat = 1;
+    engine.sysexFormat = SysexFormat::YFormat;
     for (const MessageFileType type : {MessageFileType::HexText, MessageFileType::Binary})
         EXPECT_EQ(exportPageAndShowContent(engine, type),
                   exportContent(engine, MessageKind::Page, type));

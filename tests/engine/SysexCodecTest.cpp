@@ -34,7 +34,8 @@ bool channelsAreDefault(const DisplayEngine& engine) {
 // Everything a received message may change.
 struct DisplaySnapshot {
     uint32_t dotPages[kPageCount][kPageRows];
-    int32_t shownPage, displayTimeIndex, textWindowPos, textMode;
+    int32_t shownPage, displayTimeIndex, textWindowPos;
+    TextMode textMode;
     uint32_t pagesChanged;
     char textBuffer[kTextBufferSize];
     float pageTimer;
@@ -106,7 +107,7 @@ TEST(ResetMessages, ResetChannelsOnlyWhenExact) {
     };
     for (const Case& c : cases) {
         DisplayEngine engine;
-        engine.sysexFormat = c.format;
+        engine.sysexFormat = SysexFormat(c.format);
         engine.deviceId = c.deviceId;
         dirtyChannels(engine);
         const Bytes message = hexBytes(c.afterF0);
@@ -145,10 +146,10 @@ TEST(YamahaDecoder, DeviceByteIsTheXgFormOneN) {
                           {0, 0x10, true}, {-1, 0x1F, true}, {15, 0x1F, true}};
     for (const Case& c : cases) {
         DisplayEngine engine;
-        engine.sysexFormat = 1;
+        engine.sysexFormat = SysexFormat::YFormat;
         engine.deviceId = c.deviceId;
         decodeY(engine, yamahaDisplay(0x06, 0x00, 0x00, textBytes("HI"), c.deviceByte));
-        EXPECT_EQ(engine.textMode, c.accepted ? 1 : 0)
+        EXPECT_EQ(engine.textMode, c.accepted ? TextMode::Hold : TextMode::InstrumentLine)
             << int(c.deviceId) << " " << int(c.deviceByte);
     }
 }
@@ -325,7 +326,7 @@ TEST(YamahaDecoder, BitmapStartNeverWritesPastTheLastPosition) {
 
 TEST(YamahaDecoder, BitmapMessageShowsAndMarksPageOne) {
     DisplayEngine engine;
-    engine.sysexFormat = 1;
+    engine.sysexFormat = SysexFormat::YFormat;
     engine.pagesChanged = 1u << 4;
     decodeY(engine, yamahaDisplay(0x07, 0x00, 0x00, Bytes(48, 0x7F)), 77);
     EXPECT_EQ(engine.shownPage, 0);
@@ -336,7 +337,7 @@ TEST(YamahaDecoder, BitmapMessageShowsAndMarksPageOne) {
         EXPECT_EQ(engine.dotPages[0][r], 0xFFFFu);
 
     DisplayEngine wrongAddress;
-    wrongAddress.sysexFormat = 1;
+    wrongAddress.sysexFormat = SysexFormat::YFormat;
     decodeY(wrongAddress, yamahaDisplay(0x07, 0x01, 0x00, Bytes(48, 0x7F)));
     decodeY(wrongAddress, yamahaDisplay(0x08, 0x00, 0x00, Bytes(48, 0x7F)));
     EXPECT_EQ(wrongAddress.shownPage, -1);
@@ -347,27 +348,30 @@ TEST(DisplayText, LayoutOfHeldAndScrolledTexts) {
     struct Case {
         std::string received;
         std::string firstLine; // textBuffer[0..15] for a held text
-        int32_t textMode;
+        TextMode textMode;
         int32_t textWindowEnd;
         int32_t shownLength; // characters kept
     };
     const std::string forty(40, 'x');
     const Case cases[] = {
-        {"A", "        A       ", 1, 0, 1},   {"Input Text", "   Input Text   ", 1, 0, 10},
-        {"AB", "       AB       ", 1, 0, 2},  {"0123456789ABCDEF", "0123456789ABCDEF", 1, 0, 16},
-        {"0123456789ABCDEFG", "", 3, 35, 17}, {forty, "", 3, 50, 32},
+        {"A", "        A       ", TextMode::Hold, 0, 1},
+        {"Input Text", "   Input Text   ", TextMode::Hold, 0, 10},
+        {"AB", "       AB       ", TextMode::Hold, 0, 2},
+        {"0123456789ABCDEF", "0123456789ABCDEF", TextMode::Hold, 0, 16},
+        {"0123456789ABCDEFG", "", TextMode::Scroll, 35, 17},
+        {forty, "", TextMode::Scroll, 50, 32},
     };
     for (int format = 0; format < 2; ++format) {
         for (const Case& c : cases) {
             DisplayEngine engine;
-            engine.sysexFormat = format;
+            engine.sysexFormat = SysexFormat(format);
             if (format == 1)
                 decodeY(engine, yamahaDisplay(0x06, 0x00, 0x00, textBytes(c.received)));
             else
                 decodeR(engine, rolandDisplay(0x00, 0x00, textBytes(c.received)));
             EXPECT_EQ(engine.textMode, c.textMode) << c.received;
             EXPECT_EQ(engine.textWindowEnd, c.textWindowEnd) << c.received;
-            if (c.textMode == 1) {
+            if (c.textMode == TextMode::Hold) {
                 EXPECT_EQ(std::string(engine.textBuffer, 16), c.firstLine) << c.received;
                 EXPECT_EQ(engine.textWindowPos, kStripTextStart);
                 EXPECT_EQ(engine.textTimer, engine.textDisplayTime);
@@ -414,15 +418,15 @@ TEST(DisplayText, ScrollTimelineAcrossBlocks) {
     runTextClock(engine, 17 * kStepSamples);
     EXPECT_EQ(engine.textWindowPos, 18);
     EXPECT_EQ(textLine(engine), "123456789ABCDEFG");
-    EXPECT_EQ(engine.textMode, 3);
+    EXPECT_EQ(engine.textMode, TextMode::Scroll);
     // Step 35 is the last; the window then holds the rest of that step.
     runTextClock(engine, 17 * kStepSamples);
     EXPECT_EQ(engine.textWindowPos, 35);
-    EXPECT_EQ(engine.textMode, 1);
+    EXPECT_EQ(engine.textMode, TextMode::Hold);
     EXPECT_EQ(textLine(engine), "001 Piano 1     ");
     EXPECT_GT(engine.textTimer, 0.0f);
     runTextClock(engine, kStepSamples);
-    EXPECT_EQ(engine.textMode, 0);
+    EXPECT_EQ(engine.textMode, TextMode::InstrumentLine);
     EXPECT_EQ(engine.textWindowPos, 0);
 }
 
@@ -431,10 +435,10 @@ TEST(DisplayText, HeldTextReturnsAfterTheDisplayTime) {
     showDisplayText(engine, "HELLO", 5, 0);
     const int32_t held = int32_t(engine.textDisplayTime * 44100.0f); // 148176 samples
     runTextClock(engine, held - 512);
-    EXPECT_EQ(engine.textMode, 1);
+    EXPECT_EQ(engine.textMode, TextMode::Hold);
     EXPECT_EQ(textLine(engine), "      HELLO     ");
     runTextClock(engine, 1024);
-    EXPECT_EQ(engine.textMode, 0);
+    EXPECT_EQ(engine.textMode, TextMode::InstrumentLine);
     EXPECT_EQ(textLine(engine), "001 Piano 1     ");
 }
 
@@ -442,9 +446,9 @@ TEST(DisplayText, ZeroDisplayTimeReturnsAtTheNextStep) {
     DisplayEngine engine;
     setDisplayTimeIndex(engine, 0);
     showDisplayText(engine, "HELLO", 5, 10);
-    EXPECT_EQ(engine.textMode, 1);
+    EXPECT_EQ(engine.textMode, TextMode::Hold);
     advanceTextTimer(engine, 11);
-    EXPECT_EQ(engine.textMode, 0);
+    EXPECT_EQ(engine.textMode, TextMode::InstrumentLine);
     EXPECT_EQ(engine.textWindowPos, 0);
 }
 
@@ -456,7 +460,7 @@ TEST(DisplayText, NewTextStepsTheOldOneToItsOffsetFirst) {
     // the new one must not be charged for those samples.
     showDisplayText(engine, "NEW", 3, 100);
     EXPECT_EQ(engine.textTimerPos, 100);
-    EXPECT_EQ(engine.textMode, 1);
+    EXPECT_EQ(engine.textMode, TextMode::Hold);
     EXPECT_EQ(textLine(engine), "       NEW      ");
 }
 
@@ -466,7 +470,7 @@ TEST(DisplayText, ScrollCatchUpEndsWhateverTheRate) {
     setSampleRate(engine, 1e-30f); // one sample is an age
     advanceTextTimer(engine, 1);
     EXPECT_EQ(engine.textWindowPos, engine.textWindowEnd);
-    EXPECT_EQ(engine.textMode, 1);
+    EXPECT_EQ(engine.textMode, TextMode::Hold);
 
     DisplayEngine infinite;
     showDisplayText(infinite, "0123456789ABCDEFGHIJ", 20, 0);
@@ -521,7 +525,7 @@ TEST(PageMessage, RolandEncodingOfDarkLitAndLastPage) {
 TEST(PageMessage, YamahaEncodingIgnoresTheEditPage) {
     for (int8_t deviceId : {int8_t(0), int8_t(-1)}) {
         DisplayEngine engine;
-        engine.sysexFormat = 1;
+        engine.sysexFormat = SysexFormat::YFormat;
         engine.deviceId = deviceId;
         engine.editPage = 4;
         for (uint32_t& row : engine.dotPages[4])
@@ -553,7 +557,7 @@ TEST(PageMessage, RoundTripsThroughTheDecoderInBothFormats) {
     for (int format = 0; format < 2; ++format) {
         for (int page : {0, 5, 9}) {
             DisplayEngine source;
-            source.sysexFormat = format;
+            source.sysexFormat = SysexFormat(format);
             source.editPage = format == 1 ? 0 : page;
             const int stored = source.editPage;
             for (uint32_t& row : source.dotPages[stored])
@@ -561,7 +565,7 @@ TEST(PageMessage, RoundTripsThroughTheDecoderInBothFormats) {
             encodePageMessage(source);
 
             DisplayEngine target;
-            target.sysexFormat = format;
+            target.sysexFormat = SysexFormat(format);
             const int size = format == 1 ? 56 : 74;
             const Bytes afterF0(source.pageMessage + 1, source.pageMessage + size);
             if (format == 1)
@@ -597,7 +601,7 @@ TEST(TextMessage, EncodingInBothFormats) {
     };
     for (const Case& c : cases) {
         DisplayEngine engine;
-        engine.sysexFormat = c.format;
+        engine.sysexFormat = SysexFormat(c.format);
         engine.deviceId = c.deviceId;
         std::memset(engine.messageText, 0, sizeof engine.messageText);
         std::memcpy(engine.messageText, c.text.data(), c.text.size());
@@ -617,7 +621,7 @@ TEST(TextMessage, EncodingInBothFormats) {
 TEST(TextMessage, LongestTextFitsBothBuffers) {
     for (int format = 0; format < 2; ++format) {
         DisplayEngine engine;
-        engine.sysexFormat = format;
+        engine.sysexFormat = SysexFormat(format);
         std::memset(engine.messageText, 'W', 32);
         engine.messageText[32] = '\0';
         encodeTextMessage(engine);
@@ -626,7 +630,7 @@ TEST(TextMessage, LongestTextFitsBothBuffers) {
         EXPECT_EQ(engine.textMessage[size - 1], 0xF7);
         // Still exactly what the decoder reads back as the 32 characters.
         DisplayEngine target;
-        target.sysexFormat = format;
+        target.sysexFormat = SysexFormat(format);
         const Bytes afterF0(engine.textMessage + 1, engine.textMessage + size);
         if (format == 1)
             decodeY(target, afterF0);
@@ -646,7 +650,7 @@ TEST(DeviceId, WrapsIntoTheFormatsRangeAndReencodes) {
                           {1, 16, -1}, {1, 15, 15}, {1, -5, 15}, {1, -2, 15}, {1, 127, -1}};
     for (const Case& c : cases) {
         DisplayEngine engine;
-        engine.sysexFormat = c.format;
+        engine.sysexFormat = SysexFormat(c.format);
         setDeviceId(engine, c.value);
         EXPECT_EQ(engine.deviceId, c.stored) << int(c.value);
         const uint8_t wire = c.stored < 0    ? 0x10
@@ -684,7 +688,7 @@ TEST(Decoders, AnyLengthStaysInsideTheMessage) {
                 buffer[size_t(i)] = i < int32_t(prefix.size()) ? prefix[size_t(i)] : uint8_t(0x7F);
             for (int format = 0; format < 2; ++format) {
                 DisplayEngine engine;
-                engine.sysexFormat = format;
+                engine.sysexFormat = SysexFormat(format);
                 if (format == 1)
                     decodeYamahaSysex(engine, buffer.get(), length, 0);
                 else

@@ -48,7 +48,7 @@ void checkFrame(const DisplayFrame& frame) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     FuzzedDataProvider data(bytes, size);
     DisplayEngine engine;
-    engine.sysexFormat = data.ConsumeBool() ? 1 : 0;
+    engine.sysexFormat = data.ConsumeBool() ? SysexFormat::YFormat : SysexFormat::RFormat;
     setDeviceId(engine, data.PickValueInArray(kDeviceIds));
     setSampleRate(engine, data.PickValueInArray(kSampleRates));
     setDisplayTimeIndex(engine, data.ConsumeIntegralInRange<int32_t>(0, 15));

@@ -50,8 +50,8 @@ inline void checkHexText(const char* text, int32_t size) {
 
 // Everything that indexes a table, bounds a copy or feeds a clock.
 inline void checkEngine(const DisplayEngine& e) {
-    FUZZ_CHECK(e.sysexFormat == 0 || e.sysexFormat == 1);
-    FUZZ_CHECK(e.deviceId >= -1 && e.deviceId <= (e.sysexFormat == 0 ? 31 : 15));
+    FUZZ_CHECK(e.sysexFormat == SysexFormat::RFormat || e.sysexFormat == SysexFormat::YFormat);
+    FUZZ_CHECK(e.deviceId >= -1 && e.deviceId <= (e.sysexFormat == SysexFormat::RFormat ? 31 : 15));
     FUZZ_CHECK(e.editPage >= 0 && e.editPage < kPageCount);
     FUZZ_CHECK(e.shownPage >= -1 && e.shownPage < kPageCount);
     FUZZ_CHECK(e.pagesChanged < (1u << kPageCount));
@@ -71,7 +71,8 @@ inline void checkEngine(const DisplayEngine& e) {
     FUZZ_CHECK(e.lineTailPtr == e.instrumentLine ||
                (e.lineTailPtr >= e.textBuffer &&
                 e.lineTailPtr + kTextLineLength <= e.textBuffer + kTextBufferSize - 1));
-    FUZZ_CHECK(e.textMode == 0 || e.textMode == 1 || e.textMode == 3);
+    FUZZ_CHECK(e.textMode == TextMode::InstrumentLine || e.textMode == TextMode::Hold ||
+               e.textMode == TextMode::Scroll);
     FUZZ_CHECK(e.textWindowPos >= 0 && e.textWindowPos <= kStripLength - kTextLineLength);
     FUZZ_CHECK(e.textWindowEnd >= 0 && e.textWindowEnd <= kStripLength - kTextLineLength);
     FUZZ_CHECK(e.stripSeparator == '<');

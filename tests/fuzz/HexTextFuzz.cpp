@@ -66,7 +66,7 @@ std::string copyKind(DisplayEngine& engine, MessageKind kind) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     FuzzedDataProvider data(bytes, size);
-    const int32_t format = data.ConsumeBool() ? 1 : 0;
+    const SysexFormat format = data.ConsumeBool() ? SysexFormat::YFormat : SysexFormat::RFormat;
     const MessageKind kind = data.ConsumeBool() ? MessageKind::Page : MessageKind::Text;
     const int32_t editPage = data.ConsumeIntegralInRange(0, kPageCount - 1);
     const int32_t scanLimit = data.ConsumeIntegralInRange(0, 300);
@@ -83,9 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     const int32_t maximum = messageMaximumSize(kind, format);
     const std::string_view clipText = std::string_view(text).substr(0, text.find('\0'));
     const std::vector<uint8_t> clipPairs = referencePairs(clipText, size_t(maximum));
-    const bool clipAccepted =
-        kind == MessageKind::Page ||
-        (clipPairs.size() >= (format == 0 ? 11u : 9u) && clipPairs.size() <= size_t(maximum));
+    const bool clipAccepted = kind == MessageKind::Page ||
+                              (clipPairs.size() >= (format == SysexFormat::RFormat ? 11u : 9u) &&
+                               clipPairs.size() <= size_t(maximum));
     ReceivedMessage fromClipboard;
     FUZZ_CHECK(readHexMessage(text, kind, format, fromClipboard) == clipAccepted);
     checkReceived(fromClipboard, clipAccepted ? clipPairs : std::vector<uint8_t>{});
@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     // one gives a message that pastes back to itself.
     DisplayEngine engine;
     engine.sysexFormat = format;
-    engine.editPage = format == 0 ? editPage : 0;
+    engine.editPage = format == SysexFormat::RFormat ? editPage : 0;
     // The device number brought into the format's range, as the format toggle does.
     setDeviceId(engine, int8_t(editPage * 3 - 1));
     engine.editorOpen = true;
@@ -129,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     // The file import on a fresh record: the same rules as the reading above.
     DisplayEngine imported;
     imported.sysexFormat = format;
-    imported.editPage = format == 0 ? editPage : 0;
+    imported.editPage = format == SysexFormat::RFormat ? editPage : 0;
     setDeviceId(imported, imported.deviceId);
     const std::vector<uint8_t> untouched = engineImage(imported);
     const bool importAccepted = kind == MessageKind::Text ? importTextFile(imported, file.c_str())

@@ -47,35 +47,36 @@ constexpr std::array<const char*, 6> kMessageIds = {msg::kEditorOpen,  msg::kEdi
                                                     msg::kEditorTimer, msg::kValueChange,
                                                     msg::kFileSelect,  "GUIEditor:gbValueChang"};
 
-constexpr std::array<int32_t, 26> kTags = {kTagDisplayTime,
-                                           kTagLcdContrast,
-                                           kTagLcdColor,
-                                           kTagDeviceId,
-                                           kTagBarAnimation,
-                                           kTagBarDisplayType,
-                                           kTagPeakHoldType,
-                                           kTagSysexFormat,
-                                           kTagScrollLeft,
-                                           kTagScrollRight,
-                                           kTagScrollUp,
-                                           kTagScrollDown,
-                                           kTagMirror,
-                                           kTagFlip,
-                                           kTagInvert,
-                                           kTagClear,
-                                           kTagNextPage,
-                                           kTagDotGroup,
-                                           kTagDotGroup | 0xFF,
-                                           kTagShowCredit,
-                                           kTagShowMain,
-                                           kTagShowMenu,
-                                           kTagShowEditor,
-                                           kTagShowEditorPage,
-                                           kControlTagFlag | kTagMirror,
+constexpr std::array<int32_t, 26> kTags = {tagOf(Command::DisplayTime),
+                                           tagOf(Command::LcdContrast),
+                                           tagOf(Command::LcdColor),
+                                           tagOf(Command::DeviceId),
+                                           tagOf(Command::BarAnimation),
+                                           tagOf(Command::BarDisplayType),
+                                           tagOf(Command::PeakHoldType),
+                                           tagOf(Command::SysexFormat),
+                                           tagOf(Command::ScrollLeft),
+                                           tagOf(Command::ScrollRight),
+                                           tagOf(Command::ScrollUp),
+                                           tagOf(Command::ScrollDown),
+                                           tagOf(Command::Mirror),
+                                           tagOf(Command::Flip),
+                                           tagOf(Command::Invert),
+                                           tagOf(Command::Clear),
+                                           tagOf(Command::NextPage),
+                                           tagOf(Command::FirstDot),
+                                           tagOf(Command::FirstDot) | 0xFF,
+                                           tagOf(Command::ShowCredit),
+                                           tagOf(Command::ShowMain),
+                                           tagOf(Command::ShowMenu),
+                                           tagOf(Command::ShowEditor),
+                                           tagOf(Command::ShowEditorPage),
+                                           kControlTagBit | tagOf(Command::Mirror),
                                            0x1109};
 
-constexpr std::array<int32_t, 5> kFileTags = {kFileTagImportPage, kFileTagImportText,
-                                              kFileTagExportPage, kFileTagExportText, 0x1300};
+constexpr std::array<int32_t, 5> kFileTags = {
+    tagOf(FileAction::ImportPage), tagOf(FileAction::ImportText), tagOf(FileAction::ExportPage),
+    tagOf(FileAction::ExportText), 0x1300};
 
 constexpr std::array<const char*, 7> kFileNames = {"in.syx", "in.txt",      "out.syx", "out.txt",
                                                    "in.mid", "missing.syx", ""};
@@ -283,7 +284,7 @@ class Session {
             if (id == msg::kFileSelect)
                 tag = data->ConsumeBool() ? data->PickValueInArray(kFileTags) : tag;
             if (isClipboardCommand(int32_t(uint32_t(uint64_t(tag)))))
-                tag = kTagMirror;
+                tag = tagOf(Command::Mirror);
             if (data->ConsumeBool())
                 attributes->setInt(msg::kTag, tag);
             else
@@ -325,8 +326,8 @@ class Session {
         const tresult result = component->setState(stream);
         // A whole .vstpreset file, header first, is refused whatever follows.
         const bool presetFile = bytes.size() >= 4 && std::memcmp(bytes.data(), "VST3", 4) == 0;
-        const bool valid = bytes.size() >= size_t(kStateSize) && bytes[0] >= kStateVersion &&
-                           !presetFile;
+        const bool valid =
+            bytes.size() >= size_t(kStateSize) && bytes[0] >= kStateVersion && !presetFile;
         FUZZ_CHECK((result == kResultOk) == valid);
     }
 

@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     FuzzedDataProvider data(bytes, size);
     DisplayEngine engine;
     // Another instance's settings first, as the commands leave them.
-    engine.sysexFormat = data.ConsumeBool() ? 1 : 0;
+    engine.sysexFormat = data.ConsumeBool() ? SysexFormat::YFormat : SysexFormat::RFormat;
     setDeviceId(engine, data.ConsumeIntegral<int8_t>());
     engine.editorOpen = data.ConsumeBool();
     setPeakMode(engine, data.ConsumeIntegralInRange(0, kPeakModeCount - 1));

@@ -27,7 +27,7 @@ bool importKind(DisplayEngine& engine, MessageKind kind, const char* path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     FuzzedDataProvider data(bytes, size);
-    const int32_t format = data.ConsumeBool() ? 1 : 0;
+    const SysexFormat format = data.ConsumeBool() ? SysexFormat::YFormat : SysexFormat::RFormat;
     const MessageKind kind = data.ConsumeBool() ? MessageKind::Page : MessageKind::Text;
     const int32_t editPage = data.ConsumeIntegralInRange(0, kPageCount - 1);
     const bool editorOpen = data.ConsumeBool();
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     const std::filesystem::path file = scratchDirectory() / "message.syx";
     writeWholeFile(file, content.data(), content.size());
 
-    const size_t minimum = format == 0 ? 11 : 9;
+    const size_t minimum = format == SysexFormat::RFormat ? 11 : 9;
     const size_t maximum = size_t(messageMaximumSize(kind, format));
     const bool sizeAccepted = content.size() >= minimum && content.size() <= maximum;
     ReceivedMessage message;
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
 
     DisplayEngine engine;
     engine.sysexFormat = format;
-    engine.editPage = format == 0 ? editPage : 0;
+    engine.editPage = format == SysexFormat::RFormat ? editPage : 0;
     // The device number brought into the format's range, as the format toggle does.
     setDeviceId(engine, int8_t(editPage * 3 - 1));
     engine.editorOpen = editorOpen;

@@ -299,6 +299,8 @@ int dotY(int row) {
 }
 // The hex line of the dot editor.
 constexpr int kHexLeft = 20, kHexTop = 215, kHexRight = 457, kHexBottom = 267;
+// The dot editor's page indicator ("PAGE 1" .. "PAGE 10").
+constexpr int kPageLeft = 403, kPageTop = 32, kPageRight = 465, kPageBottom = 49;
 
 struct Run {
     Display* display;
@@ -434,8 +436,14 @@ void twoViews(Run& run) {
     std::vector<Window> views = run.waitForEditors(2);
     if (views.size() < 2 || !run.host.running())
         return;
-    for (Window view : views)
-        run.clickAndWatch(view, kEditX, kNavY, "EDIT switches the screen of each view");
+    // Each view keeps its own screen: EDIT in view 2, still on the main screen, opens the
+    // dot editor there on the page view 1 shows, and view 1 stays on that page.
+    const Picture firstPage =
+        run.clickAndWatch(views[0], kEditX, kNavY, "EDIT switches the screen of view 1");
+    const Picture secondOpened =
+        run.clickAndWatch(views[1], kEditX, kNavY, "EDIT switches the screen of view 2");
+    check(!secondOpened.differsIn(firstPage, kPageLeft, kPageTop, kPageRight, kPageBottom),
+          "EDIT in view 2 opens the page view 1 shows");
     // An edit in either view reaches the other one's hex line.
     for (size_t from = 0; from < 2; ++from) {
         const Window here = views[from];
@@ -454,6 +462,10 @@ void twoViews(Run& run) {
               "the other view's hex line follows the edit in view " + std::to_string(from + 1));
         run.save(otherAfter, "other-view");
     }
+    // By now view 1 has redrawn after everything view 2 asked for.
+    check(!run.screen.grab(views[0]).differsIn(firstPage, kPageLeft, kPageTop, kPageRight,
+                                               kPageBottom),
+          "view 1 still shows its page after EDIT in view 2");
     run.closeAll();
 }
 

@@ -254,11 +254,11 @@ TEST_F(ProcessorTest, SysexGoesToTheDecoderOfTheChosenFormat) {
         auto module = loadBundle();
         PluginHarness plugin(*module);
         if (format == 1)
-            plugin.sendValueChange(kTagSysexFormat, 1.0);
-        ASSERT_EQ(plugin.engine().sysexFormat, format);
+            plugin.sendValueChange(tagOf(Command::SysexFormat), 1.0);
+        ASSERT_EQ(plugin.engine().sysexFormat, SysexFormat(format));
 
         DisplayEngine reference;
-        reference.sysexFormat = format;
+        reference.sysexFormat = SysexFormat(format);
         const EngineEvent event{EngineEventType::Sysex, 0, 0, 0.0f, message.data(),
                                 int32_t(message.size())};
         bool bypass = false;
@@ -274,7 +274,7 @@ TEST_F(ProcessorTest, SysexGoesToTheDecoderOfTheChosenFormat) {
     }
     // The test only tells the decoders apart if they disagree on this message.
     DisplayEngine roland, yamaha;
-    yamaha.sysexFormat = 1;
+    yamaha.sysexFormat = SysexFormat::YFormat;
     decodeRolandSysex(roland, message.data() + 1, int32_t(message.size()) - 1, 0);
     decodeYamahaSysex(yamaha, message.data() + 1, int32_t(message.size()) - 1, 0);
     EXPECT_NE(std::string(roland.textBuffer, kTextBufferSize),

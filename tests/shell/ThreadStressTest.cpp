@@ -268,7 +268,7 @@ TEST(ThreadStress, UiThreadHoldingTheLockForLongStretches) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1 + rounds % 4));
         }
         plugin.send(rounds % 2 ? "GUIEditor:gbTimer" : "GUIEditor:openGUI");
-        plugin.sendValueChange(kTagPeakHoldType, double(rounds % 3) / 2.0);
+        plugin.sendValueChange(tagOf(Command::PeakHoldType), double(rounds % 3) / 2.0);
         if (rounds % 10 == 9)
             plugin.loadState(plugin.saveState());
         plugin.clearSeen();

@@ -99,7 +99,7 @@ const std::vector<DisplayCase>& displayCases() {
          256,
          {{0, 0, {0xC0, 20}}, {1, 50, textMessage("HELLO LV2")}},
          [](const DisplayEngine& e) {
-             EXPECT_NE(e.textMode, 0);
+             EXPECT_NE(e.textMode, TextMode::InstrumentLine);
              EXPECT_NE(std::string(e.textBuffer, kTextBufferSize).find("HELLO LV2"),
                        std::string::npos);
          }},

@@ -15,7 +15,8 @@ constexpr std::size_t kYamahaPageSize = 56;
 
 PageEncoder::PageEncoder(MessageFormat format, int pageIndex)
     : format(format), pageIndex(pageIndex), engine(std::make_unique<lumipane::DisplayEngine>()) {
-    engine->sysexFormat = format == MessageFormat::Y ? 1 : 0;
+    engine->sysexFormat = format == MessageFormat::Y ? lumipane::SysexFormat::YFormat
+                                                     : lumipane::SysexFormat::RFormat;
     engine->editPage = format == MessageFormat::Y ? 0 : pageIndex;
     // Brings the default device number into the format's range and builds once.
     lumipane::setDeviceId(*engine, engine->deviceId);

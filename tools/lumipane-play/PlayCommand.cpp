@@ -19,13 +19,6 @@
 namespace lumipane::play {
 namespace {
 
-// Engine commands, as the configuration view sends them.
-constexpr int32_t kCommandContrast = 0x1002;
-constexpr int32_t kCommandColor = 0x1003;
-constexpr int32_t kCommandDeviceId = 0x1004;
-constexpr int32_t kCommandSysexFormat = 0x1008;
-// The main display's view, as the navigation strip records it: index ÷ 15.
-constexpr int32_t kCommandMainView = 0x8001;
 // Colour and contrast count up through 16 values.
 constexpr int kMaxSettingSteps = 16;
 // The device number steps through at most 33 values before it comes round.
@@ -49,21 +42,22 @@ bool applySettings(PluginSession& session, const PlayOptions& options) {
     for (int step = 0; options.lcdColor != kKeepSetting && step < kMaxSettingSteps &&
                        session.engine().lcdColor != options.lcdColor;
          ++step)
-        session.sendCommand(kCommandColor, 1.0);
+        session.sendCommand(Command::LcdColor, 1.0);
     for (int step = 0; options.lcdContrast != kKeepSetting && step < kMaxSettingSteps &&
                        session.engine().lcdContrast != options.lcdContrast;
          ++step)
-        session.sendCommand(kCommandContrast, 1.0);
+        session.sendCommand(Command::LcdContrast, 1.0);
     if (options.layout != PlayLayout::Keep)
-        session.sendCommand(kCommandMainView, options.layout == PlayLayout::Text ? 1.0 / 15 : 0.0);
-    if (options.sysexFormat != kKeepFormat && session.engine().sysexFormat != options.sysexFormat)
-        session.sendCommand(kCommandSysexFormat, 1.0);
+        // The main display's view as the navigation strip records it: index ÷ 15.
+        session.sendCommand(Command::ShowMain, options.layout == PlayLayout::Text ? 1.0 / 15 : 0.0);
+    if (options.sysexFormat && session.engine().sysexFormat != *options.sysexFormat)
+        session.sendCommand(Command::SysexFormat, 1.0);
     if (options.deviceId == kKeepDevice)
         return true;
     for (int step = 0; step < kMaxDeviceSteps; ++step) {
         if (session.engine().deviceId == options.deviceId)
             return true;
-        session.sendCommand(kCommandDeviceId, 1.0);
+        session.sendCommand(Command::DeviceId, 1.0);
     }
     return false;
 }

@@ -354,9 +354,9 @@ bool parsePlayOptions(const std::vector<std::string>& args, PlayOptions& options
             if (!takeValue())
                 return false;
             if (value == "r" || value == "R")
-                options.sysexFormat = 0;
+                options.sysexFormat = SysexFormat::RFormat;
             else if (value == "y" || value == "Y")
-                options.sysexFormat = 1;
+                options.sysexFormat = SysexFormat::YFormat;
             else {
                 error = "--format must be r or y, not '" + value + "'";
                 return false;

@@ -2,12 +2,14 @@
 // The command line of lumipane-play.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "DisplayEngine.h"
+
 namespace lumipane::play {
 
-inline constexpr int kKeepFormat = -1;
 inline constexpr int kKeepDevice = -2;
 inline constexpr int kAnyDevice = -1;
 // Latest song time --at accepts: ten hours.
@@ -28,11 +30,11 @@ inline constexpr const char* kVideoNameRule = "a video's name ends in .mp4, .web
 
 struct PlayOptions {
     std::string songPath;
-    std::string pluginPath;        // empty: look beside the program, then in ~/.vst3
-    int sysexFormat = kKeepFormat; // 0 R-Format, 1 Y-Format
-    int deviceId = kKeepDevice;    // engine value: -1 any, 0..31
-    int realtime = -1;             // -1: when standard output is a terminal
-    std::vector<int64_t> atMillis; // sorted, without repeats
+    std::string pluginPath;                 // empty: look beside the program, then in ~/.vst3
+    std::optional<SysexFormat> sysexFormat; // none: the plug-in's own
+    int deviceId = kKeepDevice;             // engine value: -1 any, 0..31
+    int realtime = -1;                      // -1: when standard output is a terminal
+    std::vector<int64_t> atMillis;          // sorted, without repeats
     PlayOutput output = PlayOutput::Terminal;
     std::string outputPath; // --png directory, --gif or --video file
     bool force = false;     // replace existing picture files

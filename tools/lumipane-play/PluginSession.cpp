@@ -1,6 +1,7 @@
 #include "PluginSession.h"
 
 #include "EventList.h"
+#include "MessageIds.h"
 #include "ModuleLoader.h"
 #include "ParameterChanges.h"
 #include "PluginInstance.h"
@@ -26,12 +27,6 @@ using namespace Steinberg::Vst;
 
 namespace lumipane::play {
 namespace {
-
-constexpr const char* kEditorOpenMessage = "GUIEditor:openGUI";
-constexpr const char* kEditorCloseMessage = "GUIEditor:closeGUI";
-constexpr const char* kEditorTimerMessage = "GUIEditor:gbTimer";
-constexpr const char* kValueChangeMessage = "GUIEditor:gbValueChange";
-constexpr const char* kProcessorOpenMessage = "Processor:openGUI";
 
 constexpr int kMappedControllers = kProgramChangeController + 1;
 constexpr ParamID kNoParameter = 0xFFFFFFFFu;
@@ -63,7 +58,7 @@ PluginSession::PluginSession() : impl(std::make_unique<Impl>()) {}
 PluginSession::~PluginSession() {
     Impl& s = *impl;
     if (s.displayOpen)
-        s.sendMessage(kEditorCloseMessage);
+        s.sendMessage(msg::kEditorClose);
     if (s.active) {
         s.plugin->processor()->setProcessing(false);
         s.plugin->component()->setActive(false);
@@ -92,13 +87,13 @@ std::unique_ptr<PluginSession> PluginSession::open(const std::string& bundlePath
     Impl* state = &s;
     s.plugin->observeComponentMessages([state](IMessage* message) {
         if (!message || !message->getMessageID() ||
-            std::strcmp(message->getMessageID(), kProcessorOpenMessage) != 0)
+            std::strcmp(message->getMessageID(), msg::kProcessorOpen) != 0)
             return;
         const void* data = nullptr;
         uint32 size = 0;
         IAttributeList* attributes = message->getAttributes();
-        if (attributes && attributes->getBinary("gbset", data, size) == kResultOk && data &&
-            size == sizeof(void*))
+        if (attributes && attributes->getBinary(msg::kEngineAddress, data, size) == kResultOk &&
+            data && size == sizeof(void*))
             std::memcpy(&state->engineAddress, data, sizeof(void*));
     });
 
@@ -147,7 +142,7 @@ void PluginSession::Impl::sendMessage(const char* id) {
 }
 
 bool PluginSession::openDisplay() {
-    impl->sendMessage(kEditorOpenMessage);
+    impl->sendMessage(msg::kEditorOpen);
     impl->displayOpen = true;
     engineRecord = static_cast<const DisplayEngine*>(impl->engineAddress);
     return engineRecord != nullptr;
@@ -156,7 +151,7 @@ bool PluginSession::openDisplay() {
 void PluginSession::closeDisplay() {
     if (!impl->displayOpen)
         return;
-    impl->sendMessage(kEditorCloseMessage);
+    impl->sendMessage(msg::kEditorClose);
     impl->displayOpen = false;
 }
 
@@ -173,14 +168,14 @@ bool PluginSession::followEditor(EditorClock advance) {
     return true;
 }
 
-void PluginSession::sendCommand(int32_t tag, double value) {
+void PluginSession::sendCommand(Command command, double value) {
     Impl& s = *impl;
-    IMessage* message = s.plugin->createMessage(kValueChangeMessage);
+    IMessage* message = s.plugin->createMessage(msg::kValueChange);
     if (!message)
         return;
     if (IAttributeList* attributes = message->getAttributes()) {
-        attributes->setInt("tag", tag);
-        attributes->setFloat("val", value);
+        attributes->setInt(msg::kTag, tagOf(command));
+        attributes->setFloat(msg::kValue, value);
     }
     s.plugin->componentConnection()->notify(message);
     message->release();
@@ -225,7 +220,7 @@ DisplayFrame PluginSession::captureFrame(int64_t songMillis) {
             s.editorClock(uint32_t(songMillis - s.editorMillis));
         s.editorMillis = std::max(s.editorMillis, songMillis);
     } else {
-        s.sendMessage(kEditorTimerMessage);
+        s.sendMessage(msg::kEditorTimer);
     }
     DisplayFrame frame;
     if (!engineRecord || engineRecord->framesWritten <= 0)

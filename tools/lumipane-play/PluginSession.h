@@ -4,6 +4,7 @@
 // 44.1 kHz in blocks of up to 512 samples, and the editor's side of the message
 // protocol played by the player so that it can read the engine's frames.
 
+#include "Commands.h"
 #include "DisplayEngine.h"
 
 #include <cstdint>
@@ -54,7 +55,7 @@ class PluginSession {
     const DisplayEngine& engine() const { return *engineRecord; }
 
     // A command as the editor sends it ("GUIEditor:gbValueChange").
-    void sendCommand(int32_t tag, double value);
+    void sendCommand(Command command, double value);
 
     // Events and parameter changes for the next block, at sample offsets from
     // its start. Each returns false when the block's lists are full.

@@ -27,7 +27,7 @@ PlayedFrame capture(PluginSession& session, int64_t songMillis) {
     const DisplayFrame frame = session.captureFrame(songMillis);
     played.look = lookOf(session.engine());
     played.picture = pictureOf(frame, played.look);
-    bool quiet = frame.shownPage < 0 && session.engine().textMode == 0;
+    bool quiet = frame.shownPage < 0 && session.engine().textMode == TextMode::InstrumentLine;
     for (int c = 0; c < kChannelCount && quiet; ++c)
         quiet = frame.bars[c] == 0 && frame.peaks[c] == 0;
     played.atRest = quiet;
