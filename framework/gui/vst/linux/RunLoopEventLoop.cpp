@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include <sys/epoll.h>
@@ -122,9 +123,11 @@ struct RunLoopEventLoop::Registry : std::enable_shared_from_this<Registry> {
             runLoop->release();
     }
 
-    // Never destroyed: it is used while the library ends.
+    // Never destroyed: it is used while the library ends. Kept in the library's own
+    // storage rather than on the heap, so nothing is left behind once it is unloaded.
     static std::vector<Leftover>& leftovers() {
-        static auto* list = new std::vector<Leftover>;
+        alignas(std::vector<Leftover>) static unsigned char storage[sizeof(std::vector<Leftover>)];
+        static auto* list = new (storage) std::vector<Leftover>;
         return *list;
     }
 
