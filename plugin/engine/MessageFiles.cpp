@@ -144,19 +144,25 @@ bool writeFile(const char* path, MessageFileType type, DisplayEngine& engine, Me
     return file.commit(exportContent(engine, kind, type));
 }
 
-// Creates `path` for writing, failing with EEXIST when it exists. Windows
-// writes a hex text in text mode, as the format has always been written there.
-std::FILE* createNewFile(const std::filesystem::path& path, MessageFileType type) {
 #ifdef _WIN32
+// Opens `path` for writing with the extra `_wopen` flags given; a hex text in text
+// mode, as the format has always been written there.
+std::FILE* openForWriting(const std::filesystem::path& path, MessageFileType type, int flags) {
     const int mode = type == MessageFileType::Binary ? _O_BINARY : _O_TEXT;
-    const int fd =
-        _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | mode, _S_IREAD | _S_IWRITE);
+    const int fd = _wopen(path.c_str(), _O_WRONLY | flags | mode, _S_IREAD | _S_IWRITE);
     if (fd < 0)
         return nullptr;
     std::FILE* file = _fdopen(fd, type == MessageFileType::Binary ? "wb" : "w");
     if (!file)
         _close(fd);
     return file;
+}
+#endif
+
+// Creates `path` for writing, failing with EEXIST when it exists.
+std::FILE* createNewFile(const std::filesystem::path& path, MessageFileType type) {
+#ifdef _WIN32
+    return openForWriting(path, type, _O_CREAT | _O_EXCL);
 #else
     (void)type;
     // "x" never opens an existing file; the mode is a plain create's (0666 less the umask).
@@ -188,14 +194,7 @@ void removeFile(const std::filesystem::path& path) {
 // bytes until they are overwritten; null with errno set.
 std::FILE* openInPlace(const std::filesystem::path& path, MessageFileType type) {
 #ifdef _WIN32
-    const int mode = type == MessageFileType::Binary ? _O_BINARY : _O_TEXT;
-    const int fd = _wopen(path.c_str(), _O_WRONLY | mode);
-    if (fd < 0)
-        return nullptr;
-    std::FILE* file = _fdopen(fd, type == MessageFileType::Binary ? "wb" : "w");
-    if (!file)
-        _close(fd);
-    return file;
+    return openForWriting(path, type, 0);
 #else
     (void)type;
     // No O_TRUNC: the old bytes stay until new ones replace them. Non-blocking, should
